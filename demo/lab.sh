@@ -242,13 +242,14 @@ else
   grep -q '^READY' "$lab/printer/out" || { echo "The printer's job keeper did not start:" >&2; cat "$lab/printer/out" >&2; exit 1; }
 fi
 
-# The program's options: the database, portal, bucket and printer of the lab.
+# The program's options: the database, portal, bucket and printer of the lab
+# (with the Print setup its queue needs: set_options.py).
 python3 "$root/demo/set_options.py" \
   "Settings:SQL\\Host=localhost" "Settings:SQL\\Username=$(id -un)" "Settings:SQL\\DbName=$database" \
   "Settings:YxoPortalUrl=https://127.0.0.1:$portal_port" "Settings:YxoPortalUsername=$portal_user" \
   "Settings:YxoPortalCaFile=$cert/ca.crt" --portal-password-file "$lab/portal-secret" \
   "Settings:YxoPortalEnableRefresh=1" "Settings:S3Endpoint=http://127.0.0.1:$storage_port" \
-  "Print:Printer\\Name=$queue" "Paths:Designs\\Count=1" "Paths:Designs\\Path1=$lab/templates"
+  --lab-printer "$queue" "Paths:Designs\\Count=1" "Paths:Designs\\Path1=$lab/templates"
 write_file "$lab/env" <<ENV
 CUPS_SERVER=$CUPS_SERVER
 ENV

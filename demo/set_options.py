@@ -3,6 +3,12 @@
 $XDG_CONFIG_HOME/Brevamont/Quenvar.ini), leaving every other line as it is:
 
   set_options.py SECTION:KEY=VALUE ... [--portal-password-file FILE]
+                 [--lab-printer QUEUE]
+
+With --lab-printer, QUEUE becomes the printer, with the Print setup a lab
+uses whose queue offers a paper of each product's size (the demo's): each
+page on the smallest defined paper that holds it ("Pick the best from
+defined sizes"), so that every product prints whole.
 
 With --portal-password-file, the password in FILE becomes the portal's
 remembered password: the program keeps those in Quenvar-passwords.json
@@ -15,6 +21,9 @@ import json
 import os
 import re
 import sys
+
+# The Print setup of the lab's printer (section "Print").
+LAB_PRINT_SETUP = {"PickBestSize": "1"}
 
 
 def replace_file(path, text, mode=0o600):
@@ -55,6 +64,10 @@ def main():
         with open(arguments[at + 1], encoding="utf-8") as file:
             remember_portal_password(path, file.read().strip())
         del arguments[at:at + 2]
+    if "--lab-printer" in arguments:
+        at = arguments.index("--lab-printer")
+        print_setup = dict(LAB_PRINT_SETUP, **{"Printer\\Name": arguments[at + 1]})
+        arguments[at:at + 2] = ["Print:%s=%s" % item for item in print_setup.items()]
     for argument in arguments:
         section, rest = argument.split(":", 1)
         key, value = rest.split("=", 1)

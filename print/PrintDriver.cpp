@@ -7,6 +7,7 @@
 #include "document/TheDocument.h"
 #include "document/fields/OrderInfoSource.h"
 #include "document/fields/OrderItemInfoSource.h"
+#include "print/PaperFitWarning.h"
 #include "print/PrintAbort.h"
 #include "print/PrintEngine.h"
 #include "print/PrintSettings.h"
@@ -32,7 +33,7 @@ const QString kNoOutputPath = QStringLiteral("No folder is set for the output fi
 constexpr qint64 kPreviewIntervalMs = 500; // the least time between two previews
 
 // How a run's walks ended.
-enum class RunOutcome { Printed, NothingToPrint, Failed };
+enum class RunOutcome { Printed, NothingToPrint, Failed, Declined };
 
 // Marks the run's pages printed and shows the ones whose status stayed.
 void MarkPrintedReported(PrintEngine& engine) {
@@ -95,6 +96,12 @@ private:
     // Shows the page in the progress and lets the interface run.
     void ShowPage(PrintablePage& page);
     bool OutputHeaderPage(const PrintablePagePtr& page, int imageMode);
+    // Pages larger than their paper are printed only when the operator
+    // agrees, asked before any job of the run starts; a run of one job per
+    // order measures every order's pages first.
+    bool PaperAccepted() { return m_paperFit.Confirm(m_settings.GetPrinter().GetName()); }
+    bool PaperAcceptedForOrders(const QStringList& orderKeys);
+    bool MeasuresHeaders() const { return m_paperFit.IsMeasuring() && m_backEnd.PrintsOnPaper(); }
     // Items without printable components are walked only for their strip.
     bool HasComponents(const QString& itemKey) {
         return m_engine.ItemHasPrintableComponents(itemKey, kWalkPrint, m_walkOptions);
@@ -125,6 +132,7 @@ private:
     // item of a job read its orders once a run rather than once each.
     std::map<int, std::shared_ptr<CTheDocument>> m_jobs;
     QElapsedTimer m_previewShown; // since the last preview
+    PaperFitWarning m_paperFit;
 };
 
 std::shared_ptr<CTheDocument> QuenvarPrint::RunJob(int jobId) {
@@ -146,6 +154,8 @@ RunOutcome QuenvarPrint::RunSingleJob() {
     const int total = Run(m_settings.What, QString()) ? m_pageCount : -1;
     if (total == 0)
         return RunOutcome::NothingToPrint; // no job starts
+    if (!PaperAccepted())
+        return RunOutcome::Declined;
     m_progress.Show();
     m_pendingOrder.clear();
     const bool started = m_backEnd.StartForDocument(&m_progress, total);
@@ -163,6 +173,8 @@ RunOutcome QuenvarPrint::RunSingleJob() {
 RunOutcome QuenvarPrint::RunPerOrder() {
     const QStringList keys =
             m_settings.What == kPrintSelectedOrders ? m_engine.GetSelectedOrderKeys() : m_engine.GetOrderKeys();
+    if (!PaperAcceptedForOrders(keys))
+        return RunOutcome::Declined;
     bool shown = false;
     for (const QString& key : keys) {
         m_countOnly = true;
@@ -187,6 +199,18 @@ RunOutcome QuenvarPrint::RunPerOrder() {
             return RunOutcome::Failed;
     }
     return shown ? RunOutcome::Printed : RunOutcome::NothingToPrint;
+}
+
+bool QuenvarPrint::PaperAcceptedForOrders(const QStringList& orderKeys) {
+    if (!m_backEnd.PrintsOnPaper())
+        return true;
+    m_countOnly = true;
+    for (const QString& key : orderKeys) {
+        m_pendingOrder.clear();
+        if (!WalkOrder(key))
+            break; // the order's own pass reports why
+    }
+    return PaperAccepted();
 }
 
 // An order's items, and the header still due after them: each order's
@@ -343,6 +367,7 @@ bool QuenvarPrint::OutputComponent(int kind, const QString& componentKey, int co
         return true;
     if (m_countOnly) {
         ++m_pageCount;
+        m_paperFit.Measure(m_backEnd, page.get());
         return true;
     }
     try {
@@ -395,6 +420,10 @@ bool QuenvarPrint::OutputHeaderPage(const PrintablePagePtr& page, int imageMode)
 bool QuenvarPrint::PrintItemStrip(const QString& itemKey) {
     if (m_countOnly) {
         ++m_pageCount;
+        if (MeasuresHeaders()) {
+            const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetItemJobId(itemKey));
+            m_paperFit.Measure(m_backEnd, m_engine.MakeItemStripPage(job.get(), itemKey, m_options.ItemStrip).get());
+        }
         return true;
     }
     const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetItemJobId(itemKey));
@@ -405,6 +434,11 @@ bool QuenvarPrint::PrintItemStrip(const QString& itemKey) {
 bool QuenvarPrint::PrintOrderHeader(const QString& orderKey) {
     if (m_countOnly) {
         ++m_pageCount;
+        if (MeasuresHeaders()) {
+            const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
+            m_paperFit.Measure(m_backEnd,
+                               m_engine.MakeOrderHeaderPage(job.get(), orderKey, m_options.OrderHeader).get());
+        }
         return true;
     }
     const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
@@ -524,6 +558,9 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     } else if (failed) {
         guard.backEnd->ReportError();
         engine->ClearPrintedComponents();
+    } else if (outcome == RunOutcome::Declined) {
+        // The operator chose not to print pages that would be cut off:
+        // nothing went out, nothing is marked.
     } else if (outcome == RunOutcome::NothingToPrint) {
         // The operator who pressed Print learns why nothing came; the
         // background timer, which finds nothing most minutes, stays quiet.

@@ -7,7 +7,10 @@
 class CTheDocument;
 
 // One run; false when it printed nothing or failed. A run with the dialog
-// that finds nothing to print says so ("There is nothing to print.").
+// that finds nothing to print says so ("There is nothing to print."). A
+// run whose pages are larger than the paper their printer gives them asks
+// once, before any job starts, whether to print them so (PaperFitWarning.h);
+// declined, it prints nothing and marks nothing.
 // Whatever ends it, the engine is released, the main window enabled and the
 // queue view turned on again; an exception is passed on after that.
 bool PrintDocument(CTheDocument& document, bool showDialog);

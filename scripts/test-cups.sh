@@ -7,6 +7,8 @@
 # passes the PDF through unchanged:
 #   quenvar_test  (Letter, 4x6, 6x4, 8x10 in and custom sizes 2x2 to 12x129 in)
 #   quenvar_cut   (the same sizes; its driver's name carries "(Z)")
+#   quenvar_demo  (the demo lab's printer, demo/quenvar-demo.ppd: 5x7 in by
+#                 default, 7x5, 8x10, 10x8, 4x6 in, wallet sheets, Letter)
 # Started by root, cupsd runs its filters as the printing account (lp), which
 # must reach the server's files; where it cannot enter DIR (a private folder,
 # such as one under /root), those files live in a folder of their own in /tmp
@@ -116,9 +118,10 @@ for _ in $(seq 100); do
 done
 lpstat -r >/dev/null 2>&1 || { echo "cupsd did not start:" >&2; tail -n 20 "$dir/log/error_log" "$dir/log/cupsd.out" >&2 || true; exit 1; }
 add_queue() {
-  lpadmin -p "$1" -E -v "file:$dir/out/$1" -P "$ppds/$2" 2>/dev/null
+  lpadmin -p "$1" -E -v "file:$dir/out/$1" -P "$2" 2>/dev/null
   cupsenable "$1" && cupsaccept "$1"
 }
-add_queue quenvar_test quenvar-test.ppd
-add_queue quenvar_cut quenvar-cutter.ppd
+add_queue quenvar_test "$ppds/quenvar-test.ppd"
+add_queue quenvar_cut "$ppds/quenvar-cutter.ppd"
+add_queue quenvar_demo "$here/../demo/quenvar-demo.ppd"
 lpadmin -d quenvar_test

@@ -92,6 +92,10 @@ double CPrintTo::GetHeaderWidth() {
     return 0.0;
 }
 
+std::optional<SheetOnPaper> CPrintTo::FindPaperMisfit(PrintablePage*) {
+    return std::nullopt;
+}
+
 bool CPrintTo::Start(const QString& jobName, PrintProgress* context, CInfoSource* jobSource, int pagesExpected) {
     m_jobName = jobName;
     m_context = context;

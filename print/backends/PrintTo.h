@@ -6,10 +6,13 @@
 // file, bitmap files, printer plug-ins, PDF) derive from it.
 #include "document/fields/InfoSource.h"
 #include "platform/Hresult.h"
+#include "print/PaperFitWarning.h"
 #include "print/PrintablePage.h"
 
 #include <QHash>
 #include <QString>
+
+#include <optional>
 
 class CTheDocument;
 class PrintProgress;
@@ -45,6 +48,16 @@ public:
     virtual bool EndJob(bool ok);
     // The paper width handed to the cutter for its batch header page.
     virtual double GetHeaderWidth();
+
+    // ---- Before the job ----------------------------------------------------
+    // Whether pages go onto paper of the output's own (a printer's), which
+    // may be smaller than a page; the base answers false.
+    virtual bool PrintsOnPaper() const { return false; }
+    // The first sheet of the page (the page, or a piece of it) that would be
+    // larger than the paper this output prints it on; none when every sheet
+    // fits or the paper is not known. Asked before the job begins; the base
+    // answers none.
+    virtual std::optional<SheetOnPaper> FindPaperMisfit(PrintablePage* page);
 
     // ---- The job ---------------------------------------------------------
     // Begins the job and opens its document; with the cutter on, outputs the

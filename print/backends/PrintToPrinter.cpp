@@ -70,6 +70,17 @@ double CutOffset(int align, int direction, double paperWidth, double paperHeight
 
 } // namespace
 
+int CutModeOf(const CCutMarks& marks, int pieces) {
+    return pieces == 1 ? 0 : marks.alongHorizontal ? 1 : 2;
+}
+
+SheetCuts CutsOf(const CutStrip& piece) {
+    SheetCuts cuts;
+    cuts.positions = piece.softPositions;
+    cuts.direction = cuts.positions.isEmpty() ? 0 : piece.direction;
+    return cuts;
+}
+
 QString LastPrintToFilePath() {
     QMutexLocker lock(&g_fileMutex);
     return g_lastPrintToFile;
@@ -104,6 +115,7 @@ bool CPrintToPrinter::EndDeviceDocument() {
 }
 
 bool CPrintToPrinter::BeginJob(const QString&) {
+    m_fitPaper.reset(); // the job's own context takes the printer
     m_paper = MakePaperContext(CPrint::Instance().PickBestSize);
     if (m_paper->Open())
         return true;
@@ -160,16 +172,11 @@ bool CPrintToPrinter::PrintPieces(PrintProgress* context, PrintablePage* page, i
     const auto w = static_cast<float>(size.width);
     const auto h = static_cast<float>(size.height);
     const QVector<CutStrip> pieces = marks.Format(pmvImage::UnitsInch, w, h);
-    const int mode = pieces.size() == 1 ? 0 : marks.alongHorizontal ? 1 : 2;
-    if (!m_paper->Prepare(w, h, mode))
+    if (!m_paper->Prepare(w, h, CutModeOf(marks, pieces.size())))
         return false;
-    for (int i = 0; i < pieces.size(); ++i) {
-        SheetCuts cuts;
-        cuts.positions = pieces[i].softPositions;
-        cuts.direction = cuts.positions.isEmpty() ? 0 : pieces[i].direction;
-        if (!PrintPiece(context, page, copies, position, i, pieces[i], cuts))
+    for (int i = 0; i < pieces.size(); ++i)
+        if (!PrintPiece(context, page, copies, position, i, pieces[i], CutsOf(pieces[i])))
             return false;
-    }
     return true;
 }
 

@@ -23,6 +23,12 @@ public:
     bool OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter, bool countOnly, int copies,
                     int position) override;
     bool EndJob(bool ok) override;
+    bool PrintsOnPaper() const override { return true; }
+    // Asks a paper context of its own, opened at the first page and released
+    // when the job begins, as the job asks its own: prepared per page, set up
+    // per sheet, nothing drawn. A printer that cannot be opened, or a page
+    // that cannot be measured, gives none: the job reports why.
+    std::optional<SheetOnPaper> FindPaperMisfit(PrintablePage* page) override;
 
     // One piece of a cut page, index from 0.
     virtual bool PrintPiece(PrintProgress* context, PrintablePage* page, int copies, int position, int index,
@@ -50,6 +56,9 @@ protected:
     bool EndDeviceDocument();
 
 private:
+    // The paper context that measures pages before the job; null when the
+    // printer cannot be opened.
+    CPgContext* FitContext();
     // The paper context's device for the sheet with its first page started;
     // null (the error recorded) on failure.
     PrinterDC* StartSheet(float width, float height, int copies, const SheetCuts& cuts);
@@ -58,7 +67,15 @@ private:
 
     bool m_toFile;
     std::unique_ptr<CPgContext> m_paper;
+    std::unique_ptr<CPgContext> m_fitPaper;
+    bool m_fitOpened = false;
 };
+
+// The paper context's mode for the pieces of a cut page: 0 for a single
+// piece, else 1 or 2 by the axis of its marks.
+int CutModeOf(const CCutMarks& marks, int pieces);
+// The cut positions a piece's sheet gets.
+SheetCuts CutsOf(const CutStrip& piece);
 
 class CPrintToPrinterOne : public CPrintToPrinter {
 public:

@@ -85,6 +85,7 @@ check "no password in the INI file" bash -c '! grep -qi "password=" "$1"' _ "$in
 check "the bucket answers" curl -s -o /dev/null "$(sed -n 's/^S3Endpoint=//p' "$ini")"
 check "the options name the lab" grep -q '^SQL\\DbName=quenvar_demo$' "$ini"
 check "the options name the printer" grep -q '^Printer\\Name=quenvar_test$' "$ini"
+check "the options print each page on a paper that holds it" grep -q '^PickBestSize=1$' "$ini"
 check "the printer queue accepts jobs" bash -c 'CUPS_SERVER="$1" lpstat -a quenvar_test >/dev/null' _ "$lab/cups/cups.sock"
 # A job prints into the queue's file, also where the lab's folder is private
 # and the server runs its filters as the printing account.

@@ -136,7 +136,7 @@ bool Lab::WriteOptions() {
                               QStringLiteral("Settings:YxoPortalCaFile=") + portaltest::Certificates().caFile,
                               QStringLiteral("Settings:YxoPortalEnableRefresh=1"),
                               QStringLiteral("Settings:S3Endpoint=") + m_storage->Endpoint(),
-                              QStringLiteral("Print:Printer\\Name=") + QLatin1String(kQueue),
+                              QStringLiteral("--lab-printer"), QLatin1String(kQueue),
                               QStringLiteral("Paths:Designs\\Count=1"),
                               QStringLiteral("Paths:Designs\\Path1=") + templates},
                              &output)) {

@@ -34,7 +34,8 @@ namespace labday {
 constexpr const char* kBucket = "demo-photos";
 constexpr const char* kAccessKey = "DEMOACCESSKEY";
 constexpr const char* kSecretKey = "labdaysecret0123456789";
-constexpr const char* kQueue = "quenvar_test";
+// The tests' CUPS queue with the demo's printer (demo/quenvar-demo.ppd).
+constexpr const char* kQueue = "quenvar_demo";
 
 // The program's own start, less the splash's wait.
 class LabServices : public StartupServices {

@@ -341,25 +341,6 @@ QStringList PrintedSheets(const QList<labday::PageLook>& looks, const QStringLis
     return sheets;
 }
 
-TEST_F(LabDayTest, PrintingToTheQueueGivesEachSheetWithItsSubject) {
-    const QList<int> before = labday::CompletedJobs();
-    CPrint::Instance().OutputType = kOutputPrinter;
-    SelectAllOrders();
-    PrintSelectedOrders();
-    QList<int> jobs = labday::CompletedJobs();
-    for (int job : before)
-        jobs.removeAll(job);
-    ASSERT_EQ(jobs.size(), 1);
-    const QStringList expected = ExpectedSheets();
-    ASSERT_GT(expected.size(), 60);
-    // One page per sheet and copy (pdfinfo), each with its subject's picture
-    // (pdftoppm).
-    QTemporaryDir pages;
-    const QStringList printed =
-            PrintedSheets(labday::PageLooks(labday::JobDocument(jobs.first()), pages.path()), expected);
-    EXPECT_EQ(printed.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
-}
-
 // The size of a sheet in inches, by product: the packages are 5 x 7 in
 // portrait pages, the class composite a 10 x 8 in landscape one.
 QSizeF SheetInches(const QString& sheet) {
@@ -373,6 +354,34 @@ QStringList ExpectedSizes(const QStringList& sheets, double unitsPerInch) {
         sizes << QStringLiteral("%1x%2").arg(qRound(size.width())).arg(qRound(size.height()));
     }
     return sizes;
+}
+
+// The lab's printer keeps 5 x 7 in as its own paper; with the Print setup
+// the demo stores, every product prints whole on a paper of its own size,
+// and nothing asks whether to print a page cut off.
+TEST_F(LabDayTest, PrintingToTheQueueGivesEachSheetWithItsSubject) {
+    const QList<int> before = labday::CompletedJobs();
+    CPrint::Instance().OutputType = kOutputPrinter;
+    SelectAllOrders();
+    ScopedQuestionAnswer no(false);
+    PrintSelectedOrders();
+    EXPECT_TRUE(no.Questions().isEmpty()) << no.Questions().join(QLatin1Char('\n')).toStdString();
+    QList<int> jobs = labday::CompletedJobs();
+    for (int job : before)
+        jobs.removeAll(job);
+    ASSERT_EQ(jobs.size(), 1);
+    const QStringList expected = ExpectedSheets();
+    ASSERT_GT(expected.size(), 60);
+    // One page per sheet and copy, of its product's size (pdfinfo), each
+    // with its subject's picture (pdftoppm).
+    QTemporaryDir pages;
+    const QList<labday::PageLook> looks = labday::PageLooks(labday::JobDocument(jobs.first()), pages.path());
+    QStringList sizes;
+    for (const labday::PageLook& look : looks)
+        sizes << look.size;
+    EXPECT_EQ(sizes, ExpectedSizes(expected, 72));
+    const QStringList printed = PrintedSheets(looks, expected);
+    EXPECT_EQ(printed.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
 // The resolution of the file outputs: low, to keep the day quick; the

@@ -95,9 +95,9 @@ std::vector<ScreenMenu> DesignerMenus() {
               {ID_DESIGN_PREVIEW_FIRST + 8, "Make customi&ze version", ""},
               {ID_DESIGN_PREVIEW_FIRST + 9, "Discard customize version", ""},
               {ID_DESIGN_PREVIEW_FIRST + 10, "Customi&ze version", ""},
-              {ID_DESIGN_VERSION_LAST, "Customize version on/off", ""},
-              kDesignerMenuSeparator,
-              {ID_DESIGN_SPLIT_ORIENTATIONS, "Set &different versions depending on orientation", ""},
+              {ID_DESIGN_VERSION_LAST, "Customize version on/off", ""}}},
+            {"&Orientation",
+             {{ID_DESIGN_SPLIT_ORIENTATIONS, "Set &different versions depending on orientation", ""},
               {ID_DESIGN_MERGE_ORIENTATIONS, "Set &same version regardless of orientation", ""},
               {ID_DESIGN_HORIZONTAL, "&Horizontal version", ""},
               {ID_DESIGN_VERTICAL, "&Vertical version", ""}}}};

@@ -27,7 +27,6 @@ const Prompt kPrompts[] = {
         {32840, "Open a SQL job\nOpen SQL"},
         {33100, "Form queue from imported text file\nImport Queue File"},
         {33116, "View queue statistics\nQueue Statistics"},
-        {35400, "Look up a subject\nLookup subject"},
         {35401, "Lookup image\nLookup Image"},
         // The Orders screen's.
         {35406, "Export downloaded orders to file\nExport Orders"},

@@ -169,7 +169,8 @@ if [ ! -f "$modules/node_modules/s3rver/package.json" ]; then
   echo "Installing the storage stand-in's node modules…"
   mkdir -p "$modules"
   cp "$root/tests/support/storage/package.json" "$root/tests/support/storage/package-lock.json" "$modules/"
-  (cd "$modules" && npm ci --ignore-scripts --no-audit --no-fund >"$lab/npm.log" 2>&1) ||
+  # npm's cache in the build folder, with the tests': not in ~/.npm.
+  (cd "$modules" && npm ci --ignore-scripts --no-audit --no-fund --cache="$build/npm-cache" >"$lab/npm.log" 2>&1) ||
     { tail -20 "$lab/npm.log" >&2; exit 1; }
 fi
 if alive "$lab/storage/pid"; then

@@ -39,7 +39,8 @@ cd "${QUENVAR_LAYERING_ROOT:-$(dirname "$0")/..}"
 # model); a file belongs to its longest listed folder. Kind "widgets": the
 # whole folder is widget code. Kind "any": test and benchmark code, which
 # may use every layer. Kind "tools": build files only.
-# A new top folder enters this table first.
+# A new top folder enters this table first. The top README lists these
+# layers as a chain in the same order (the README check compares the two).
 layers='
 platform                    0
 platform/spooler            0.2

@@ -33,6 +33,12 @@ indented code blocks are shell lines and are skipped):
             the word occurs in a .h or .cpp under ROOT
   anything else (lower-case words, ALL_CAPS macros and environment variables,
   CMake targets, test names) is not checked.
+
+The layer chain: the top README's chain of rooms (backticked folders joined
+by arrows, bottom first) lists the layers of scripts/check-layering.sh's
+table, each folder with a layer number, in the order of their numbers; a
+layer missing from either, or out of order, fails. A tree without the
+script has no chain to compare.
 """
 import os
 import re
@@ -147,6 +153,55 @@ class Tree:
                    for t in self.texts.values() if owner in t and member in t)
 
 
+def layering_chain(root):
+    """The folders of the layering check's table in layer order, or None."""
+    try:
+        with open(os.path.join(root, "scripts", "check-layering.sh"), encoding="utf-8") as f:
+            script = f.read()
+    except FileNotFoundError:
+        return None
+    table = re.search(r"^layers='\n(.*?)^'", script, re.S | re.M)
+    if not table:
+        return []
+    rows = []
+    for line in table.group(1).split("\n"):
+        fields = line.split("#", 1)[0].split()
+        if len(fields) >= 2 and re.match(r"^\d+(\.\d+)?$", fields[1]):
+            rows.append((float(fields[1]), fields[0]))
+    return [folder for _, folder in sorted(rows, key=lambda row: row[0])]
+
+
+def readme_chain(text):
+    """(line number, folders) of the first chain `a/` → `b/` → ... in the text."""
+    chains = re.finditer(r"`[^`\s]+`(?:\s*[→,]\s*`[^`\s]+`)+", text)
+    chain = next((c for c in chains if "→" in c.group(0)), None)
+    if not chain:
+        return 0, []
+    folders = [f.rstrip("/") for f in re.findall(r"`([^`]+)`", chain.group(0))]
+    return text.count("\n", 0, chain.start()) + 1, folders
+
+
+def check_chain(root):
+    """One line per difference between the top README's chain and the script's layers."""
+    layers = layering_chain(root)
+    if layers is None:
+        return []
+    with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+        line, chain = readme_chain(f.read())
+    if chain == layers:
+        return []
+    if not chain:
+        return ["README.md: no layer chain (`a/` → `b/` → ...) to compare with scripts/check-layering.sh"]
+    problems = [f"README.md:{line}: the layer chain lacks `{f}/`, a layer of scripts/check-layering.sh"
+                for f in layers if f not in chain]
+    problems += [f"README.md:{line}: the layer chain names `{f}/`, which scripts/check-layering.sh does not list"
+                 for f in chain if f not in layers]
+    if not problems:
+        problems = [f"README.md:{line}: the layer chain's order differs from scripts/check-layering.sh's: "
+                    + " → ".join(layers)]
+    return problems
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     tree = Tree(root)
@@ -164,6 +219,9 @@ def main():
             elif what == "name" and not tree.name_exists(token):
                 print(f"{readme}:{line}: `{token}`: no class or function of that name in a .h or .cpp")
                 stale += 1
+    for problem in check_chain(root):
+        print(problem)
+        stale += 1
     if stale:
         print(f"{stale} stale name(s) in the READMEs: correct the README or the name.", file=sys.stderr)
         return 1

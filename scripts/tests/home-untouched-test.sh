@@ -1,24 +1,41 @@
 #!/usr/bin/env bash
-# Test programs keep out of the user's home: each program given runs whole
-# with HOME set to a fresh folder (and no XDG folders of the caller), and
-# afterwards nothing exists under that folder's .config or .local.
-# Usage: home-untouched-test.sh <test program>...
+# Test programs keep out of the user's home: each program given runs with
+# HOME set to a fresh, empty folder (and no XDG folders of the caller), and
+# afterwards that folder is still empty. The storage bucket's stand-in
+# installs its node modules afresh, into a folder outside the home, so that
+# npm runs as on a fresh clone.
+# Usage: home-untouched-test.sh <test program> [--gtest_filter=...] ...
+# (an option after a program is that program's).
 set -euo pipefail
 home=$(mktemp -d)
+modules=$(mktemp -d)
 log=$(mktemp)
-trap 'rm -rf "$home" "$log"' EXIT
-for program in "$@"; do
-  if ! env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
-    "$program" >"$log" 2>&1; then
+trap 'rm -rf "$home" "$modules" "$log"' EXIT
+
+run() { # program [its options...]
+  local name
+  name=$(basename "$1")
+  if ! env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
+    QUENVAR_STORAGE_MODULES_DIR="$modules" "$@" >"$log" 2>&1; then
     tail -n 40 "$log"
-    echo "FAIL: $(basename "$program") failed with HOME=$home"
+    echo "FAIL: $name failed with HOME=$home"
     exit 1
   fi
-  left=$(cd "$home" && find .config .local -mindepth 1 2>/dev/null || true)
+  left=$(cd "$home" && find . -mindepth 1 | sort)
   if [ -n "$left" ]; then
-    echo "FAIL: $(basename "$program") wrote into the home folder:"
-    echo "$left"
+    echo "FAIL: $name wrote into the home folder:"
+    printf '%s\n' "$left" | sed -n 1,20p
     exit 1
   fi
-  echo "ok: $(basename "$program")"
+  echo "ok: $name"
+}
+
+command=()
+for argument in "$@"; do
+  if [[ $argument != --* && ${#command[@]} -gt 0 ]]; then
+    run "${command[@]}"
+    command=()
+  fi
+  command+=("$argument")
 done
+[ ${#command[@]} -eq 0 ] || run "${command[@]}"

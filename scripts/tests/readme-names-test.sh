@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The README check on a planted tree: a README naming a file, a folder, a
 # class and a member that exist passes; one naming a missing file, a missing
-# class or a member its class does not declare fails.
+# class or a member its class does not declare fails. The top README's layer
+# chain passes when it lists the layering table's layers in their order and
+# fails when it lacks one, names one the table does not have, or differs in
+# order.
 set -euo pipefail
 check=$(cd "$(dirname "$0")/.." && pwd)/check-readme-names.py
 work=$(mktemp -d)
@@ -41,3 +44,27 @@ expect 1 "a member its class does not declare" "$good
 \`Thing::Links()\`"
 expect 1 "a missing function" "$good
 \`Vanish()\`"
+
+# The layer chain against a planted layering table (a number orders the
+# layers; rows of kind "-" are no layers).
+mkdir -p "$work/scripts" "$work/top" "$work/extra"
+cat > "$work/scripts/check-layering.sh" <<'CODE'
+layers='
+room                 1
+room/part            0.5
+# a comment
+top                  2   widgets
+tests                -   any
+'
+CODE
+printf '%s\n' "$good" > "$work/room/README.md"
+expect_chain() { # expected-exit description chain
+  printf 'Rooms, bottom first: %s.\n' "$3" > "$work/README.md"
+  expect "$1" "$2" "$good"
+}
+expect_chain 0 "the chain of the layering table" '`room/part/` → `room/` → `top/`'
+expect_chain 1 "a chain lacking a layer" '`room/part/` → `top/`'
+expect_chain 1 "a chain naming a layer the table lacks" '`room/part/` → `room/` → `extra/` → `top/`'
+expect_chain 1 "a chain out of order" '`room/` → `room/part/` → `top/`'
+printf 'No chain here.\n' > "$work/README.md"
+expect 1 "a top README without a chain" "$good"

@@ -30,10 +30,12 @@ LayoutFilesTexts MultiLayoutTexts() {
     LayoutFilesTexts texts;
     texts.extension = QStringLiteral("pmt");
     texts.filterName = CDesignMultiLayoutsDlg::tr("Multi pack layouts");
-    texts.openTitle = CDesignMultiLayoutsDlg::tr("Open multi pack layout");
-    texts.newTitle = CDesignMultiLayoutsDlg::tr("New multi pack layout");
-    texts.addTitle = CDesignMultiLayoutsDlg::tr("Add pack layout");
-    texts.deleteQuestion = CDesignMultiLayoutsDlg::tr("Really delete multi pack layout file %1?");
+    // The file dialogs' titles and the delete question are those of the
+    // compound layouts' dialog.
+    texts.openTitle = CDesignMultiLayoutsDlg::tr("Open job");
+    texts.newTitle = CDesignMultiLayoutsDlg::tr("New job");
+    texts.addTitle = CDesignMultiLayoutsDlg::tr("Open job");
+    texts.deleteQuestion = CDesignMultiLayoutsDlg::tr("Really delete compound layout file %1?");
     texts.openCaption = CDesignMultiLayoutsDlg::tr("&Open...");
     texts.newCaption = CDesignMultiLayoutsDlg::tr("&New...");
     texts.deleteCaption = CDesignMultiLayoutsDlg::tr("De&lete");

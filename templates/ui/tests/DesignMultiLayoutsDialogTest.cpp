@@ -138,7 +138,7 @@ TEST_F(MultiLayoutsDialogTest, NewAndDeleteFiles) {
     ScopedQuestionAnswer yes(true);
     QTest::mouseClick(dialog.DeleteButton(), Qt::LeftButton);
     ASSERT_EQ(yes.Questions().size(), 1);
-    EXPECT_EQ(yes.Questions()[0], "Really delete multi pack layout file Family.pmt?");
+    EXPECT_EQ(yes.Questions()[0], "Really delete compound layout file Family.pmt?");
     EXPECT_FALSE(QFile::exists(dir.filePath("Family.pmt")));
     EXPECT_EQ(dialog.FilesBox()->count(), 3);
     EXPECT_EQ(dialog.Selection(), 2);
@@ -154,7 +154,7 @@ TEST_F(MultiLayoutsDialogTest, AFileMadeWithNewAndLeftUneditedIsNotWritten) {
     {
         CDesignMultiLayoutsDlg dialog(dir.path());
         SetFileChooser([&](const FileChoice& choice) {
-            EXPECT_EQ(choice.title, "New multi pack layout");
+            EXPECT_EQ(choice.title, "New job");
             return other.filePath("Made.pmt");
         });
         QTest::mouseClick(dialog.NewButton(), Qt::LeftButton);
@@ -168,9 +168,10 @@ TEST_F(MultiLayoutsDialogTest, AFileMadeWithNewAndLeftUneditedIsNotWritten) {
     EXPECT_EQ(again.FilesBox()->count(), 0);
 }
 
-// The file dialogs say what they choose; no two controls share an Alt key
-// (Alt+D pressed Delete where Description was meant).
-TEST_F(MultiLayoutsDialogTest, TitlesAndAcceleratorsSayWhatTheyDo) {
+// The file dialogs carry the titles of the compound layouts' dialog; no two
+// controls share an Alt key (Alt+D pressed Delete where Description was
+// meant).
+TEST_F(MultiLayoutsDialogTest, FileDialogTitlesAndNoSharedAltKeys) {
     CDesignMultiLayoutsDlg dialog(dir.path());
     QStringList titles;
     SetFileChooser([&](const FileChoice& choice) {
@@ -180,7 +181,7 @@ TEST_F(MultiLayoutsDialogTest, TitlesAndAcceleratorsSayWhatTheyDo) {
     QTest::mouseClick(dialog.OpenButton(), Qt::LeftButton);
     QTest::mouseClick(dialog.NewButton(), Qt::LeftButton);
     QTest::mouseClick(dialog.AddButton(), Qt::LeftButton);
-    EXPECT_EQ(titles, (QStringList{"Open multi pack layout", "New multi pack layout", "Add pack layout"}));
+    EXPECT_EQ(titles, (QStringList{"Open job", "New job", "Open job"}));
 
     QMap<QChar, QString> keys;
     QStringList texts;

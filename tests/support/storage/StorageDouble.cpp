@@ -28,7 +28,8 @@ QByteArray LockDigest() {
 } // namespace
 
 QString StorageModules() {
-    const QString folder = QStringLiteral(QUENVAR_STORAGE_MODULES_DIR);
+    const QString folder =
+            qEnvironmentVariable("QUENVAR_STORAGE_MODULES_DIR", QStringLiteral(QUENVAR_STORAGE_MODULES_DIR));
     QDir().mkpath(folder);
     // Tests run in parallel: one installs, the others wait for it.
     QLockFile lock(folder + QStringLiteral("/install.lock"));
@@ -52,8 +53,11 @@ QString StorageModules() {
     QProcess npm;
     npm.setWorkingDirectory(folder);
     npm.setProcessChannelMode(QProcess::MergedChannels);
-    npm.start(QStringLiteral("npm"), {QStringLiteral("ci"), QStringLiteral("--ignore-scripts"),
-                                      QStringLiteral("--no-audit"), QStringLiteral("--no-fund")});
+    // npm's cache (with its logs) in the build folder: by default it lands in
+    // ~/.npm.
+    npm.start(QStringLiteral("npm"),
+              {QStringLiteral("ci"), QStringLiteral("--ignore-scripts"), QStringLiteral("--no-audit"),
+               QStringLiteral("--no-fund"), QStringLiteral("--cache=" QUENVAR_NPM_CACHE_DIR)});
     if (!npm.waitForFinished(600000) || npm.exitStatus() != QProcess::NormalExit || npm.exitCode() != 0) {
         ADD_FAILURE() << "npm ci failed in " << folder.toStdString() << ":\n" << npm.readAll().toStdString();
         return QString();

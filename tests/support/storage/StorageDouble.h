@@ -5,7 +5,8 @@
 // process on 127.0.0.1 and a port the system picks; the objects live in a
 // folder of its own. The node modules are installed with "npm ci" into the
 // build folder the first time a double starts (a fresh clone needs nothing
-// else than the npm registry). The process ends with the object.
+// else than the npm registry); npm keeps its cache and logs in the build
+// folder too, never in the home folder. The process ends with the object.
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
@@ -53,7 +54,9 @@ private:
 };
 
 // The folder holding s3rver's node modules, installed when missing; empty
-// (with a test failure) when npm could not install them.
+// (with a test failure) when npm could not install them. The folder is the
+// build folder's, or the one QUENVAR_STORAGE_MODULES_DIR names (the test that
+// keeps the tests out of the home folder installs into a fresh one).
 QString StorageModules();
 
 } // namespace storagetest

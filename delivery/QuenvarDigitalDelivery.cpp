@@ -185,6 +185,10 @@ bool CQuenvarDigitalDelivery::ScheduleNext(const QDateTime& time) {
     const int componentId = order ? order->NextComponent(time) : 0;
     if (componentId == -1)
         return true;
+    // A component to deliver again (the order's delivery was forgotten for
+    // a resend): the e-mail posted before is not the one now due.
+    if (componentId != 0)
+        m_emailsPending.remove(orderId);
     if (const DeliveryTaskFactory& factory = TheDeliveryTaskFactory()) {
         if (std::unique_ptr<CDigitalDeliveryTask> task = factory(m_processId, orderId, componentId)) {
             if (componentId == 0 && m_emailsPending.contains(orderId))

@@ -32,7 +32,9 @@
 // while the server stays away, before the pass goes on), and an order
 // whose e-mail the portal took but whose record failed is handed to the
 // order's next order task as pending, which records it without a second
-// post. Only a kill between the post and its record loses that fact.
+// post (unless a resend made its components due again first: then a new
+// e-mail is due). Only a kill between the post and its record loses that
+// fact.
 //
 // Everything here runs on the main thread. The only state shared with the
 // worker is the task's progress record and its cancel flag. Turning

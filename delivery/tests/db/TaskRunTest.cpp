@@ -228,6 +228,47 @@ TEST_F(TaskRunTest, AClaimOfAnEndedProcessOfThisHostIsFreeAtOnce) {
     }
 }
 
+// An order task whose e-mail the portal took but whose record failed: the
+// order's next order task gets the e-mail as pending, to record it without
+// a second post; after a resend made the order's component due again, a new
+// e-mail is due.
+TEST_F(TaskRunTest, AnEmailPostedButNotRecordedIsPendingForTheNextOrderTaskUntilAResend) {
+    for (const bool resend : {false, true}) {
+        SCOPED_TRACE(resend ? "resent" : "retried");
+        Exec("DELETE FROM DigitalDeliveryComponents");
+        Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES (601,2)");
+        controller = MakeController(false);
+        std::atomic<int> orderTasks{0};
+        std::atomic<bool> secondPending{false}; // written before the count
+        TheDeliveryTaskFactory() = [&](const QString& processId, int orderId, int componentId) {
+            return std::make_unique<ScriptedTask>(processId, orderId, componentId, [&](ScriptedTask& t) {
+                if (t.ComponentId() != 0) {
+                    t.Connection().Execute("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES "
+                                           "(601,2)");
+                } else if (orderTasks.load() == 0) {
+                    t.SetEmailPending(true); // posted, then the record failed
+                    orderTasks = 1;
+                    throw QuenvarDigitalDeliveryException(QStringLiteral("MySQL server has gone away"));
+                } else {
+                    secondPending = t.EmailPending();
+                    t.SetEmailPending(false);
+                    orderTasks = 2;
+                }
+                t.SetProgress(TaskFinished, -1.0f);
+            });
+        };
+        controller->enable(true);
+        ASSERT_TRUE(PassUntil([&] { return orderTasks.load() == 1 && !controller->HasTask(); }));
+        if (resend)
+            Exec("DELETE FROM DigitalDeliveryComponents");
+        clock.Advance(120 * 1000);
+        ASSERT_TRUE(PassUntil([&] { return orderTasks.load() == 2; }));
+        EXPECT_EQ(secondPending.load(), !resend);
+        ASSERT_TRUE(PassUntil([this] { return !controller->HasTask(); }));
+        controller.reset();
+    }
+}
+
 TEST_F(TaskRunTest, ProgressShowsTheLatestRecordAndTheEndClearsTheTaskInTwoPasses) {
     std::atomic<bool> published{false};
     std::atomic<bool> release{false};

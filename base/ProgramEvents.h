@@ -28,3 +28,9 @@ public:
     explicit CmdLineParamEvent(QString flag) : flag(std::move(flag)) {}
     QString flag;
 };
+
+// Fired when the digital-delivery queue is to be read again at once: the
+// operator's Refresh on the Digital Delivery screen, or an order's delivery
+// forgotten so that it is sent again. The delivery controller reloads on its
+// next idle pass that runs no task, however recent its last reload.
+class DeliveryQueueRefreshEvent : public Event {};

@@ -14,10 +14,6 @@ CDigitalDeliveryOrderTask::CDigitalDeliveryOrderTask(QString processId, int orde
                                                                GetOptions().EmailBccAddress} {}
 
 void CDigitalDeliveryOrderTask::Process() {
-    RequestEmail();
-}
-
-void CDigitalDeliveryOrderTask::RequestEmail() {
     if (IsCancelled())
         return;
     if (!ClaimOrder()) {
@@ -27,11 +23,31 @@ void CDigitalDeliveryOrderTask::RequestEmail() {
     if (IsCancelled())
         return;
     SetProgress(TaskEmailing, -1.0f);
+    QString email;
+    if (EmailPending()) {
+        // Posted by an earlier task of this process whose record failed
+        // (the server away): the portal has sent it, it is only recorded,
+        // unless that record reached the server after all.
+        if (HasOrderDelivery(Connection(), OrderId())) {
+            SetEmailPending(false);
+            SetProgress(TaskFinished, -1.0f);
+            return;
+        }
+        email = GetOrderCustomer(Connection(), OrderId()).email;
+    } else if (!PostEmail(&email)) {
+        return;
+    }
+    ordertables::SaveOrderDelivered(Connection(), static_cast<quint32>(OrderId()), email, ProcessId());
+    SetEmailPending(false);
+    SetProgress(TaskFinished, -1.0f);
+}
+
+bool CDigitalDeliveryOrderTask::PostEmail(QString* email) {
     EmailRequest request;
     QString jobKey;
     GetOrderKeys(request.orderKey, jobKey);
     if (IsCancelled())
-        return;
+        return false;
 
     HttpClient portal = m_portal;
     portal.SetCancelFlag(CancelFlag());
@@ -40,36 +56,37 @@ void CDigitalDeliveryOrderTask::RequestEmail() {
     request.replyTo = sender.replyTo;
     request.adviceTo = sender.adviceTo;
     if (IsCancelled())
-        return;
+        return false;
     const OrderCustomer customer = GetOrderCustomer(Connection(), OrderId());
     request.language = customer.language;
     request.fullName = customer.fullName;
     request.email = customer.email;
     if (IsCancelled())
-        return;
+        return false;
     request.components = LoadDeliveredComponents(SharedConnection(), OrderId());
     if (IsCancelled())
-        return;
+        return false;
     const QByteArray body = BuildEmailRequest(request);
 
     // The claim renewed: the e-mail is requested only while this
     // workstation holds the order, and only once.
     if (!ClaimOrder()) {
         GiveWay();
-        return;
+        return false;
     }
     if (HasOrderDelivery(Connection(), OrderId())) {
         SetProgress(TaskFinished, -1.0f);
-        return;
+        return false;
     }
     const HttpResponse reply = PostDeliveryEmail(portal, body);
     if (reply.statusCode != 200)
         throw QuenvarDigitalDeliveryException(QStringLiteral("Unable to post content."), reply);
-
-    // The portal sends the e-mail now: record it whatever the cancel flag
-    // says, or it would be sent again.
-    ordertables::SaveOrderDelivered(Connection(), static_cast<quint32>(OrderId()), request.email, ProcessId());
-    SetProgress(TaskFinished, -1.0f);
+    // The portal sends the e-mail now: it is recorded whatever the cancel
+    // flag says, and, should the record fail, recorded without a second
+    // post by the next task of this process.
+    SetEmailPending(true);
+    *email = request.email;
+    return true;
 }
 
 EmailSender CDigitalDeliveryOrderTask::GetSender(const HttpClient& portal, const QString& jobKey) {

@@ -12,7 +12,12 @@
 // finished.
 // A cancel before the request ends the task without a row; once the portal
 // has taken the request, the e-mail is recorded whatever the cancel flag
-// says. A failure shows "Error" and writes nothing.
+// says. A failure shows "Error" and writes nothing. A record that fails
+// after the post (the server away) leaves the e-mail pending
+// (EmailPending): the controller's next order task for the order records
+// it without posting it again. Only a workstation killed between the post
+// and its record cannot know of the post: the order's next task posts
+// again.
 #include "base/net/HttpClient.h"
 #include "delivery/DigitalDeliveryTask.h"
 #include "delivery/EmailSender.h"
@@ -27,7 +32,10 @@ protected:
     void OnError(const QString& text) override;
 
 private:
-    void RequestEmail();
+    // Gathers and posts the e-mail request to the customer's address
+    // (email receives it); false, with nothing posted, when the task stops
+    // (cancelled, given way, recorded meanwhile).
+    bool PostEmail(QString* email);
     // The sender from the portal's settings of the job, or from the options
     // when the portal does not know the job.
     EmailSender GetSender(const HttpClient& portal, const QString& jobKey);

@@ -3,6 +3,7 @@
 #include "base/errors/CurrentException.h"
 #include "base/errors/Exception.h"
 #include "base/sql/MySql.h"
+#include "delivery/ClaimHolder.h"
 #include "document/orders/OrderTables.h"
 #include "document/orders/OrderTablesReads.h"
 
@@ -35,7 +36,18 @@ void CDigitalDeliveryTask::SetProgress(int status, float percent, const QString&
 }
 
 bool CDigitalDeliveryTask::ClaimOrder() {
-    const bool held = ordertables::ClaimQueuedOrder(Connection(), m_orderId, m_processId);
+    const QString holder = delivery::ThisProcessClaimHolder();
+    bool held = ordertables::ClaimQueuedOrder(Connection(), m_orderId, m_processId, holder);
+    QString claimant;
+    QString claimantHolder;
+    if (!held && ordertables::ReadQueuedOrderClaim(Connection(), m_orderId, &claimant, &claimantHolder) &&
+        delivery::ClaimHolderEnded(claimantHolder)) {
+        // The workstation that held it here crashed or was killed (perhaps
+        // this one before its restart); a claim freed meanwhile is taken as
+        // any free one.
+        held = ordertables::TakeOverQueuedOrder(Connection(), m_orderId, m_processId, holder, claimant) ||
+               ordertables::ClaimQueuedOrder(Connection(), m_orderId, m_processId, holder);
+    }
     m_claimTaken = m_claimTaken || held;
     return held;
 }
@@ -91,7 +103,8 @@ void CDigitalDeliveryTask::run() {
         try {
             ordertables::ReleaseQueuedOrder(Connection(), m_orderId, m_processId);
         } catch (...) {
-            // The claim expires by itself.
+            // Left to the controller, which frees it once the server is back.
+            m_claimLeft.store(true);
         }
     }
     emit finished();

@@ -11,9 +11,13 @@
 //
 // Several workstations share the queue: a unit works only while it holds
 // its order's claim, taken at its start and renewed before each step that
-// must not happen twice (an upload, an e-mail request). A unit that finds
-// the order held by another workstation gives way (GaveWay) and the claim
-// is freed when the task ends, whatever the outcome.
+// must not happen twice (an upload, an e-mail request). The claim records
+// where this process runs (delivery/ClaimHolder.h): a claim whose process
+// ended on this host is taken over at once, another host's only once it
+// expired. A unit that finds the order held by another workstation gives
+// way (GaveWay) and the claim is freed when the task ends, whatever the
+// outcome; when freeing it fails (the server away), ClaimLeft says so and
+// the controller frees it once the server is back.
 //
 // Only two things are shared between the threads. The progress record
 // (TaskProgress) is swapped atomically: the task publishes its latest one,
@@ -74,9 +78,22 @@ public:
     void SetProgress(int status, float percent, const QString& text = QString());
 
     // Claims the order's queue row for this process, or renews the claim
-    // it holds (ordertables::ClaimQueuedOrder): true when this process holds
-    // the order now. A claim taken is freed when the task ends.
+    // it holds (ordertables::ClaimQueuedOrder), or takes over the claim of a
+    // process of this host that ended: true when this process holds the
+    // order now. A claim taken is freed when the task ends.
     bool ClaimOrder();
+    // Whether the claim the task took is still on the row because freeing
+    // it failed. Read it once the task has ended.
+    bool ClaimLeft() const { return m_claimLeft.load(); }
+
+    // The order's e-mail: posted to the portal by this process and not yet
+    // recorded. The controller sets it on an order task before it runs when
+    // an earlier task posted the e-mail and failed to record it, so that
+    // the task records it without posting it again; the task sets it once
+    // its post was taken and clears it once the e-mail is recorded (here or
+    // by another workstation). Read it once the task has ended.
+    void SetEmailPending(bool pending) { m_emailPending.store(pending); }
+    bool EmailPending() const { return m_emailPending.load(); }
     // Whether the unit gave way: another workstation held its order, or the
     // order left the queue. Nothing was done or recorded for the unit; the
     // controller leaves the order to the other workstation for a while.
@@ -114,6 +131,8 @@ private:
     std::atomic<TaskProgress*> m_progress{nullptr};
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_gaveWay{false};
+    std::atomic<bool> m_claimLeft{false};
+    std::atomic<bool> m_emailPending{false};
     bool m_claimTaken = false; // worker thread only
 };
 

@@ -106,6 +106,8 @@ void CQuenvarDigitalDelivery::autoAddToQueue(bool on) {
 long CQuenvarDigitalDelivery::OnEvent(EventSource*, Event* event) {
     if (EventIs<IdleTimeEvent>(event))
         OnIdle();
+    else if (EventIs<DeliveryQueueRefreshEvent>(event))
+        m_refreshAsked = true;
     return 0;
 }
 
@@ -120,7 +122,10 @@ void CQuenvarDigitalDelivery::IdlePass() {
         PollTask();
         return;
     }
-    if (!SharedDatabaseOpen() || RefreshQueue() || !m_enabled)
+    if (!SharedDatabaseOpen())
+        return;
+    FreeLeftClaims();
+    if (RefreshQueue() || !m_enabled)
         return;
     // With no task to make, a pick would only read the order again each pass.
     if (!TheDeliveryTaskFactory())
@@ -131,8 +136,11 @@ void CQuenvarDigitalDelivery::IdlePass() {
 }
 
 bool CQuenvarDigitalDelivery::RefreshQueue() {
-    if (m_reloadStartedMs >= 0 && m_clock.MonotonicMs() - m_reloadStartedMs < kReloadIntervalMs)
+    if (!m_refreshAsked && m_reloadStartedMs >= 0 && m_clock.MonotonicMs() - m_reloadStartedMs < kReloadIntervalMs)
         return false;
+    // Cleared first, as the timer is restarted first: a reload that fails
+    // is tried again in a minute, not on every pass.
+    m_refreshAsked = false;
     m_reloadStartedMs = m_clock.MonotonicMs();
     if (m_autoAdd)
         ordertables::AddDigitalOrdersToQueue(SharedConnection());
@@ -158,6 +166,7 @@ bool CQuenvarDigitalDelivery::ReloadOrder(int orderId) {
     // Nothing left to deliver, or delivered already (perhaps by another
     // workstation while it held the claim): the order leaves the queue.
     ordertables::RemoveOrderFromDeliveryQueue(SharedConnection(), orderId);
+    m_emailsPending.remove(orderId);
     if (order)
         m_model->RemoveOrderRow(row);
     return false;
@@ -176,9 +185,16 @@ bool CQuenvarDigitalDelivery::ScheduleNext(const QDateTime& time) {
     const int componentId = order ? order->NextComponent(time) : 0;
     if (componentId == -1)
         return true;
+    // A component to deliver again (the order's delivery was forgotten for
+    // a resend): the e-mail posted before is not the one now due.
+    if (componentId != 0)
+        m_emailsPending.remove(orderId);
     if (const DeliveryTaskFactory& factory = TheDeliveryTaskFactory()) {
-        if (std::unique_ptr<CDigitalDeliveryTask> task = factory(m_processId, orderId, componentId))
+        if (std::unique_ptr<CDigitalDeliveryTask> task = factory(m_processId, orderId, componentId)) {
+            if (componentId == 0 && m_emailsPending.contains(orderId))
+                task->SetEmailPending(true);
             StartTask(std::move(task));
+        }
     }
     return true;
 }
@@ -214,6 +230,7 @@ void CQuenvarDigitalDelivery::PollTask() {
             // The last record may have come after the first look, just
             // before the thread ended: it is shown before the task goes.
             ShowTaskProgress();
+            KeepWhatTheTaskLeft();
             int row = -1;
             if (delivery::QueuedOrderRow* order = m_model->FindOrderRow(m_task->OrderId(), &row)) {
                 m_model->ShowProgress(order, row, 0, QString(), 0.0f);
@@ -226,4 +243,37 @@ void CQuenvarDigitalDelivery::PollTask() {
     }
     if (!m_thread)
         m_task.reset();
+}
+
+void CQuenvarDigitalDelivery::KeepWhatTheTaskLeft() {
+    const int orderId = m_task->OrderId();
+    if (m_task->ClaimLeft())
+        m_claimsLeft.insert(orderId);
+    if (m_task->ComponentId() != 0)
+        return;
+    if (m_task->EmailPending())
+        m_emailsPending.insert(orderId);
+    else
+        m_emailsPending.remove(orderId);
+}
+
+void CQuenvarDigitalDelivery::FreeLeftClaims() {
+    // A server that is away is not asked on every pass: each try may wait
+    // for the connection's time-out.
+    if (m_claimsLeft.isEmpty() ||
+        (m_freeClaimFailedMs >= 0 && m_clock.MonotonicMs() - m_freeClaimFailedMs < kFreeClaimRetryMs))
+        return;
+    // No task runs: none of these claims is in use by this process.
+    for (auto claim = m_claimsLeft.begin(); claim != m_claimsLeft.end();) {
+        try {
+            ordertables::ReleaseQueuedOrder(SharedConnection(), *claim, m_processId);
+        } catch (const std::exception&) {
+            // Still away: reported by the reload when it fails too, tried
+            // again later.
+            m_freeClaimFailedMs = m_clock.MonotonicMs();
+            return;
+        }
+        claim = m_claimsLeft.erase(claim);
+    }
+    m_freeClaimFailedMs = -1;
 }

@@ -7,18 +7,34 @@
 // with its own database connection, showing the task's progress.
 //
 // Each idle pass does one thing: while a task exists it polls it; else it
-// refreshes the queue when a minute passed (also while processing is off);
-// else, when processing is on, it schedules: first fresh work (a walk under
-// the zero date, which never picks a failure), then retries (a walk under
-// the current time: failed orders after 120 s, failed components after
-// 300 s). Held orders (open retouches) are never picked.
+// refreshes the queue when a minute passed or a refresh was asked for (also
+// while processing is off); else, when processing is on, it schedules:
+// first fresh work (a walk under the zero date, which never picks a
+// failure), then retries (a walk under the current time: failed orders
+// after 120 s, failed components after 300 s). Held orders (open retouches)
+// are never picked. A refresh is asked for by DeliveryQueueRefreshEvent on
+// the program's event source (the operator's View > Refresh, a resend of an
+// order's e-mail): the next pass without a task reloads, however recent the
+// last reload; the minute counts again from there.
 //
 // Several workstations share the queue: a task works only while it holds
 // its order's claim (CDigitalDeliveryTask::ClaimOrder), taken atomically
-// with this process's id. A task that found the order held by another
-// workstation gives way; the walk then passes that order over until the
-// queue's next reload, so this workstation moves on to other orders. Tasks
-// come from TheDeliveryTaskFactory(); when it makes none, the unit waits.
+// with this process's id and where it runs, so that a claim this host's
+// ended process left is free at once. A task that found the order held by
+// another workstation gives way; the walk then passes that order over until
+// the queue's next reload, so this workstation moves on to other orders.
+// Tasks come from TheDeliveryTaskFactory(); when it makes none, the unit
+// waits.
+//
+// What a task could not write because the server was away stays with the
+// controller: a claim it could not free is freed by a pass without a task
+// once the server is back (tried at once, then every kFreeClaimRetryMs
+// while the server stays away, before the pass goes on), and an order
+// whose e-mail the portal took but whose record failed is handed to the
+// order's next order task as pending, which records it without a second
+// post (unless a resend made its components due again first: then a new
+// e-mail is due). Only a kill between the post and its record loses that
+// fact.
 //
 // Everything here runs on the main thread. The only state shared with the
 // worker is the task's progress record and its cancel flag. Turning
@@ -29,6 +45,7 @@
 #include "delivery/DeliveryClock.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -47,6 +64,7 @@ class CQuenvarDigitalDelivery : public QObject, public EventSink {
 public:
     static constexpr int kQueueLimit = 500;
     static constexpr qint64 kReloadIntervalMs = 60000;
+    static constexpr qint64 kFreeClaimRetryMs = 10000;
 
     // clock: the time the controller and its model read (the system's when
     // null); it must outlive the controller.
@@ -79,7 +97,7 @@ public:
     // component left or its e-mail was already requested.
     bool ReloadOrder(int orderId);
     // Adds orders (when auto-add is on) and reloads the queue, at most once
-    // a minute; true when it ran.
+    // a minute unless a refresh was asked for; true when it ran.
     bool RefreshQueue();
 
 public slots:
@@ -92,6 +110,9 @@ private:
     void StartTask(std::unique_ptr<CDigitalDeliveryTask> task);
     void PollTask();
     void ShowTaskProgress();
+    // What the ended task left undone for lack of the server.
+    void KeepWhatTheTaskLeft();
+    void FreeLeftClaims();
 
     const DeliveryClock& m_clock;
     std::shared_ptr<DigitalDeliveryQueueModel> m_model;
@@ -101,6 +122,12 @@ private:
     bool m_enabled = false;
     bool m_autoAdd = false;
     qint64 m_reloadStartedMs = -1; // -1: never reloaded
+    bool m_refreshAsked = false;
+    // Orders whose claim a task could not free.
+    QSet<int> m_claimsLeft;
+    qint64 m_freeClaimFailedMs = -1; // -1: the last try did not fail
+    // Orders whose e-mail this process posted and has not recorded.
+    QSet<int> m_emailsPending;
     std::unique_ptr<QMfcThread> m_thread;
     std::unique_ptr<CDigitalDeliveryTask> m_task;
 };

@@ -3,7 +3,10 @@
 // screen frame (menu 117) whose central widget is the delivery window. The
 // main frame reads the two boxes at start-up and connects the window's
 // signals enabledChanged(bool) and autoAddChanged(bool) to the controller.
-// The frame handles no command of its own menu: they go to the main frame.
+// The frame's own command is View > Refresh: it asks the controller for a
+// reload at once (DeliveryQueueRefreshEvent on the program's event source);
+// the other commands of its menu go to the main frame.
+#include "base/CommandTable.h"
 #include "controls/frames/ChildFrame.h"
 
 class QAbstractItemModel;
@@ -14,11 +17,13 @@ class QuenvarDigitalDeliveryFrame : public CChildFrame {
 
 public:
     static constexpr int kMenuId = 117;
+    static constexpr int kRefreshCommand = 35404;
 
     // model: the controller's queue model, not owned.
     explicit QuenvarDigitalDeliveryFrame(QAbstractItemModel* model, QWidget* parent = nullptr);
 
     int GetScreenMenuId() const override { return kMenuId; }
+    CommandTable* GetScreenCommands() override { return &m_commands; }
 
     bool IsProcessChecked() const;
     bool IsAutoAddChecked() const;
@@ -32,4 +37,5 @@ public:
 private:
     QAbstractItemModel* m_model;
     QuenvarDigitalDeliveryWindow* m_window;
+    CommandTable m_commands;
 };

@@ -463,15 +463,40 @@ QByteArray LiveClaim() {
 
 } // namespace
 
-bool ClaimQueuedOrder(sql::Server& connection, int orderId, const QString& processId) {
+bool ClaimQueuedOrder(sql::Server& connection, int orderId, const QString& processId, const QString& holder) {
     // The server counts changed rows: a renewal moves the time on by at
     // least a microsecond, so that it always changes the row.
     return Run(connection,
-               "UPDATE DigitalDeliveryQueue SET ProcessID=?,ClaimedAt=IF(ClaimedAt>=UTC_TIMESTAMP(6),ClaimedAt+"
-               "INTERVAL 1 MICROSECOND,UTC_TIMESTAMP(6)) WHERE OrderID=? AND (ProcessID<=>? OR ClaimedAt IS NULL OR "
-               "NOT " + LiveClaim() +
-                       ")",
-               {sql::Value::FromText(processId), sql::Value(orderId), sql::Value::FromText(processId)}) > 0;
+               "UPDATE DigitalDeliveryQueue SET ProcessID=?,ClaimHolder=?,ClaimedAt=IF(ClaimedAt>=UTC_TIMESTAMP(6),"
+               "ClaimedAt+INTERVAL 1 MICROSECOND,UTC_TIMESTAMP(6)) WHERE OrderID=? AND (ProcessID<=>? OR ClaimedAt IS "
+               "NULL OR NOT " +
+                       LiveClaim() + ")",
+               {sql::Value::FromText(processId), sql::Value::FromText(holder), sql::Value(orderId),
+                sql::Value::FromText(processId)}) > 0;
+}
+
+bool ReadQueuedOrderClaim(sql::Server& connection, int orderId, QString* processId, QString* holder) {
+    const std::unique_ptr<sql::PreparedStmt> statement = connection.Prepare(
+            "SELECT ProcessID,ClaimHolder FROM DigitalDeliveryQueue WHERE OrderID=? AND " + LiveClaim());
+    statement->BindValue(0, sql::Value(orderId));
+    const auto result = statement->Execute();
+    if (!result || !result->Next())
+        return false;
+    sql::Value value;
+    result->Get(0, &value);
+    *processId = value.IsNull() ? QString() : value.ToQString();
+    result->Get(1, &value);
+    *holder = value.IsNull() ? QString() : value.ToQString();
+    return true;
+}
+
+bool TakeOverQueuedOrder(sql::Server& connection, int orderId, const QString& processId, const QString& holder,
+                         const QString& goneProcessId) {
+    return Run(connection,
+               "UPDATE DigitalDeliveryQueue SET ProcessID=?,ClaimHolder=?,ClaimedAt=UTC_TIMESTAMP(6) WHERE OrderID=? "
+               "AND ProcessID<=>? AND ClaimedAt IS NOT NULL",
+               {sql::Value::FromText(processId), sql::Value::FromText(holder), sql::Value(orderId),
+                sql::Value::FromText(goneProcessId)}) > 0;
 }
 
 void ReleaseQueuedOrder(sql::Server& connection, int orderId, const QString& processId) {

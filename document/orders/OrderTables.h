@@ -212,13 +212,23 @@ void AddDigitalOrdersToQueue(sql::Server& connection);
 // The seconds a claim on a queued order lasts unless renewed: longer than
 // a component's render and upload take.
 constexpr int kDeliveryClaimSeconds = 600;
-// Claims the order's queue row for the process (its id and the server's
-// time), or renews the claim the process holds. One statement decides: it
-// changes the row only when the row is free, its claim has expired or the
-// process holds it; true when it did, so that of two workstations claiming
-// at once exactly one gets the order. False also when the order is not
-// queued.
-bool ClaimQueuedOrder(sql::Server& connection, int orderId, const QString& processId);
+// Claims the order's queue row for the process (its id, where it runs and
+// the server's time), or renews the claim the process holds. One statement
+// decides: it changes the row only when the row is free, its claim has
+// expired or the process holds it; true when it did, so that of two
+// workstations claiming at once exactly one gets the order. False also when
+// the order is not queued. holder: where the process runs (the delivery's
+// claim holder text), kept with the claim.
+bool ClaimQueuedOrder(sql::Server& connection, int orderId, const QString& processId, const QString& holder);
+// The process id and the holder text of the order's live claim (taken and
+// not expired); false, both untouched, when the order is free or not queued.
+bool ReadQueuedOrderClaim(sql::Server& connection, int orderId, QString* processId, QString* holder);
+// Takes over the claim that the process goneProcessId holds on the order,
+// known to have ended: one statement changes the row only while that claim
+// is still on it, so that of two workstations taking it over at once
+// exactly one gets the order. True when this process holds it now.
+bool TakeOverQueuedOrder(sql::Server& connection, int orderId, const QString& processId, const QString& holder,
+                         const QString& goneProcessId);
 // Frees the order's claim while the process holds it; the row keeps the
 // process id as the last claimant.
 void ReleaseQueuedOrder(sql::Server& connection, int orderId, const QString& processId);

@@ -243,7 +243,8 @@ public:
     // and components from the tree and the walk order. QuenvarRemovingEvent
     // before, QuenvarRemovedEvent after (not when the deletion fails).
     void RemoveOrders(const QString& orderKey);
-    // Forgets the order's digital delivery so that it is delivered again.
+    // Forgets the order's digital delivery so that it is delivered again,
+    // and fires DeliveryQueueRefreshEvent on the program's event source.
     void ResendDigital(const QString& orderKey);
     void MarkNotesRead(const QString& orderKey);
     void MarkRetouched(const QString& orderKey);

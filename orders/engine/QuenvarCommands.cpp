@@ -2,6 +2,7 @@
 // and the tree where it mirrors the change.
 #include "orders/engine/Quenvar.h"
 
+#include "base/ProgramEvents.h"
 #include "base/SystemUtils.h"
 #include "base/sql/Value.h"
 #include "document/orders/OrderTables.h"
@@ -34,6 +35,9 @@ void CQuenvar::RemoveOrders(const QString& orderKey) {
 
 void CQuenvar::ResendDigital(const QString& orderKey) {
     ordertables::ForgetOrderDelivery(*m_connection, sql::Value::FromText(orderKey));
+    // The Digital Delivery screen shows the order waiting at once.
+    DeliveryQueueRefreshEvent refresh;
+    ProgramEventSource().Fire(refresh);
 }
 
 void CQuenvar::MarkNotesRead(const QString& orderKey) {

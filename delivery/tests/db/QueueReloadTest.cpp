@@ -3,7 +3,9 @@
 #include "base/ProgramEvents.h"
 #include "delivery/DeliveryOrderDetails.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
+#include "delivery/QueuedOrderRow.h"
 #include "delivery/tests/db/DeliveryFixture.h"
+#include "orders/engine/Quenvar.h"
 
 #include <QSet>
 
@@ -51,6 +53,31 @@ TEST_F(DeliveryQueueTest, WithoutAutoAddThePassOnlyReloads) {
     clock.Advance(CQuenvarDigitalDelivery::kReloadIntervalMs);
     IdlePass();
     EXPECT_EQ(controller->Model()->rowCount(), 2);
+}
+
+// The operator's resend of an order's e-mail, or Refresh: the next pass
+// reloads at once, not a minute after the last reload.
+TEST_F(DeliveryQueueTest, AResendOrARefreshReloadsOnTheNextPass) {
+    auto controller = MakeController(true);
+    IdlePass();
+    ASSERT_EQ(controller->Model()->FindOrderRow(64), nullptr); // delivered
+
+    CQuenvar engine(connection);
+    engine.ResendDigital(QStringLiteral("64"));
+    IdlePass();
+    const delivery::QueuedOrderRow* resent = controller->Model()->FindOrderRow(64);
+    ASSERT_NE(resent, nullptr);
+    EXPECT_EQ(resent->status, DeliveryNotProcessed);
+
+    Exec("INSERT INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (63,30)");
+    DeliveryQueueRefreshEvent refresh;
+    ProgramEventSource().Fire(refresh);
+    IdlePass();
+    EXPECT_NE(controller->Model()->FindOrderRow(63), nullptr);
+    // The minute counts again from that reload.
+    Exec("DELETE FROM DigitalDeliveryQueue WHERE OrderID=63");
+    IdlePass();
+    EXPECT_NE(controller->Model()->FindOrderRow(63), nullptr);
 }
 
 TEST_F(DeliveryQueueTest, AnOrdersReloadReadsItsDigitalComponents) {

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 
 #include <atomic>
@@ -117,26 +118,28 @@ TEST_F(TaskRunTest, AClaimIsTakenOnlyWhenFreeExpiredOrOwn) {
         bool held;
         const char* holder;
     } steps[] = {
-            {"A takes the free row", [&] { return ordertables::ClaimQueuedOrder(a, 60, pa); }, true, "processA"},
-            {"B finds it held", [&] { return ordertables::ClaimQueuedOrder(b, 60, pb); }, false, "processA"},
-            {"A renews at once", [&] { return ordertables::ClaimQueuedOrder(a, 60, pa); }, true, "processA"},
-            {"A renews again", [&] { return ordertables::ClaimQueuedOrder(a, 60, pa); }, true, "processA"},
+            {"A takes the free row", [&] { return ordertables::ClaimQueuedOrder(a, 60, pa, QString()); }, true,
+             "processA"},
+            {"B finds it held", [&] { return ordertables::ClaimQueuedOrder(b, 60, pb, QString()); }, false, "processA"},
+            {"A renews at once", [&] { return ordertables::ClaimQueuedOrder(a, 60, pa, QString()); }, true, "processA"},
+            {"A renews again", [&] { return ordertables::ClaimQueuedOrder(a, 60, pa, QString()); }, true, "processA"},
             {"B takes it once freed",
              [&] {
                  ordertables::ReleaseQueuedOrder(b, 60, pb); // not B's to free
-                 if (ordertables::ClaimQueuedOrder(b, 60, pb))
+                 if (ordertables::ClaimQueuedOrder(b, 60, pb, QString()))
                      return true;
                  ordertables::ReleaseQueuedOrder(a, 60, pa);
-                 return ordertables::ClaimQueuedOrder(b, 60, pb);
+                 return ordertables::ClaimQueuedOrder(b, 60, pb, QString());
              },
              true, "processB"},
             {"A takes it over once B's claim expired",
              [&] {
                  expire();
-                 return ordertables::ClaimQueuedOrder(a, 60, pa);
+                 return ordertables::ClaimQueuedOrder(a, 60, pa, QString());
              },
              true, "processA"},
-            {"no row, no claim", [&] { return ordertables::ClaimQueuedOrder(b, 61, pb); }, false, "processA"},
+            {"no row, no claim", [&] { return ordertables::ClaimQueuedOrder(b, 61, pb, QString()); }, false,
+             "processA"},
     };
     for (const auto& s : steps) {
         EXPECT_EQ(s.claim(), s.held) << s.step;
@@ -178,6 +181,92 @@ TEST_F(TaskRunTest, AnOrderHeldElsewhereIsPassedOverForTheNext) {
     controller->enable(true);
     ASSERT_TRUE(PassUntil([&orders] { return orders.size() >= 2; }));
     EXPECT_EQ(orders, (QList<int>{60, 61}));
+}
+
+// A workstation killed while it held an order, started again on the same
+// host: its claim is free at once, and the first scheduling pass delivers
+// the order. Another host's claim keeps its expiry, whatever its process.
+TEST_F(TaskRunTest, AClaimOfAnEndedProcessOfThisHostIsFreeAtOnce) {
+    QProcess child;
+    child.start(QStringLiteral(QUENVAR_DELIVERY_CLAIM_CHILD),
+                {QString::number(testdb::Port()), testdb::User(), testdb::Password(), db.Name(), QStringLiteral("60")});
+    ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
+    ASSERT_EQ(child.readAllStandardOutput(), "claimed\n");
+    const QString childHolder = Text("SELECT ClaimHolder FROM DigitalDeliveryQueue WHERE OrderID=60");
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+
+    QString otherHost = childHolder;
+    otherHost.replace(0, childHolder.indexOf(QLatin1Char('/')), QStringLiteral("another-machine"));
+    const struct {
+        const char* holder;
+        QString text;
+        bool taken;
+    } cases[] = {{"this host, ended", childHolder, true}, {"another host", otherHost, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        Exec(("UPDATE DigitalDeliveryQueue SET ProcessID='claim-child',ClaimedAt=UTC_TIMESTAMP(6),ClaimHolder='" +
+              c.text.toUtf8() + "' WHERE OrderID=60")
+                     .constData());
+        controller = MakeController(false);
+        std::atomic<int> held{-1};
+        TheDeliveryTaskFactory() = [&held](const QString& processId, int orderId, int componentId) {
+            return std::make_unique<ScriptedTask>(processId, orderId, componentId,
+                                                  [&held](ScriptedTask& t) { held = t.ClaimOrder() ? 1 : 0; });
+        };
+        controller->enable(true);
+        controller->OnIdle(); // the first pass reloads the queue
+        controller->OnIdle();
+        ASSERT_TRUE(controller->HasTask());
+        EXPECT_EQ(controller->Task()->OrderId(), 60);
+        ASSERT_TRUE(PassUntil([&held] { return held.load() >= 0; }));
+        EXPECT_EQ(held.load(), c.taken ? 1 : 0);
+        EXPECT_EQ(Text("SELECT ProcessID FROM DigitalDeliveryQueue WHERE OrderID=60"),
+                  c.taken ? controller->ProcessId() : QStringLiteral("claim-child"));
+        ASSERT_TRUE(PassUntil([this] { return !controller->HasTask(); }));
+        controller.reset();
+    }
+}
+
+// An order task whose e-mail the portal took but whose record failed: the
+// order's next order task gets the e-mail as pending, to record it without
+// a second post; after a resend made the order's component due again, a new
+// e-mail is due.
+TEST_F(TaskRunTest, AnEmailPostedButNotRecordedIsPendingForTheNextOrderTaskUntilAResend) {
+    for (const bool resend : {false, true}) {
+        SCOPED_TRACE(resend ? "resent" : "retried");
+        Exec("DELETE FROM DigitalDeliveryComponents");
+        Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES (601,2)");
+        controller = MakeController(false);
+        std::atomic<int> orderTasks{0};
+        std::atomic<bool> secondPending{false}; // written before the count
+        TheDeliveryTaskFactory() = [&](const QString& processId, int orderId, int componentId) {
+            return std::make_unique<ScriptedTask>(processId, orderId, componentId, [&](ScriptedTask& t) {
+                if (t.ComponentId() != 0) {
+                    t.Connection().Execute("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES "
+                                           "(601,2)");
+                } else if (orderTasks.load() == 0) {
+                    t.SetEmailPending(true); // posted, then the record failed
+                    orderTasks = 1;
+                    throw QuenvarDigitalDeliveryException(QStringLiteral("MySQL server has gone away"));
+                } else {
+                    secondPending = t.EmailPending();
+                    t.SetEmailPending(false);
+                    orderTasks = 2;
+                }
+                t.SetProgress(TaskFinished, -1.0f);
+            });
+        };
+        controller->enable(true);
+        ASSERT_TRUE(PassUntil([&] { return orderTasks.load() == 1 && !controller->HasTask(); }));
+        if (resend)
+            Exec("DELETE FROM DigitalDeliveryComponents");
+        clock.Advance(120 * 1000);
+        ASSERT_TRUE(PassUntil([&] { return orderTasks.load() == 2; }));
+        EXPECT_EQ(secondPending.load(), !resend);
+        ASSERT_TRUE(PassUntil([this] { return !controller->HasTask(); }));
+        controller.reset();
+    }
 }
 
 TEST_F(TaskRunTest, ProgressShowsTheLatestRecordAndTheEndClearsTheTaskInTwoPasses) {

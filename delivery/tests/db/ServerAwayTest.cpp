@@ -1,0 +1,116 @@
+// The job database's server stops while a workstation delivers and comes
+// back: on a server of the test's own (the shared one must not stop under
+// the other tests), with the portal double. What the server could not take
+// while it was away is done once it is back, and nothing twice.
+#include "base/sql/MySql.h"
+#include "delivery/DeliveryTasks.h"
+#include "delivery/tests/db/DeliveryTaskFixture.h"
+#include "document/schema/JobSchema.h"
+#include "tests/support/PrivateServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using portaltest::Route;
+
+class ServerAwayTest : public DeliveryTaskFixture {
+protected:
+    void SetUp() override {
+        DeliveryTaskFixture::SetUp();
+        ASSERT_TRUE(server.Start()) << "no private server";
+        away = std::make_shared<sql::MySql>();
+        ASSERT_TRUE(away->Connect(QStringLiteral("127.0.0.1"), server.Port(), testdb::User(), testdb::Password(),
+                                  QString()));
+        const QByteArray database = away->QuoteIdentifier(QStringLiteral("quenvar_away"));
+        away->Execute("CREATE DATABASE " + database);
+        away->Execute("USE " + database);
+        ASSERT_TRUE(sql::CreateJobSchema(*away));
+        // The shared auxiliary store that opening the job for the e-mail's
+        // shoot names reads its image sizes from.
+        away->Execute("CREATE DATABASE " + away->QuoteIdentifier(QStringLiteral("quenvar_away_aux")));
+        away->Execute("CREATE TABLE quenvar_away_aux.ImageSizes (ImageSizeID INT AUTO_INCREMENT PRIMARY KEY, JobID "
+                      "INT NOT NULL, Type INT NOT NULL, Size INT UNSIGNED NOT NULL, Quality INT UNSIGNED NOT NULL)");
+        // Order 80 with its one component delivered, waiting for its e-mail.
+        for (const char* statement :
+             {"INSERT INTO Jobs (JobID,JobKey,Name) VALUES (1,'AWAY','Away job')",
+              "INSERT INTO Customers (CustomerID,Email) VALUES (900,'tina@example.com')",
+              "INSERT INTO Products (ProductID,ProductKey,Code,Description,Type) VALUES "
+              "(30,'PR30','DL57','Portrait download',1)",
+              "INSERT INTO Orders (OrderID,OrderKey,Source,JobID,CustomerID) VALUES (80,'12+34',2,1,900)",
+              "INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,JobID,Copies) VALUES (800,80,'I800',1,1)",
+              "INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies,DigitalDPI) VALUES "
+              "(5,800,30,1,300)",
+              "INSERT INTO DigitalDeliveryComponents (OrderComponentID,Url,ContentSize,Status) VALUES "
+              "(5,'http://127.0.0.1:9/photos/12~34-5-a.jpg',10,2)",
+              "INSERT INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (80,1)"})
+            away->Execute(statement);
+        // The workstation works on this server.
+        sql::GetConnection() = away;
+    }
+
+    // A count read on a connection of its own to the test's server.
+    int CountAway(const QByteArray& query) {
+        sql::MySql check;
+        QString failure;
+        if (!check.TryConnect(QStringLiteral("127.0.0.1"), server.Port(), testdb::User(), testdb::Password(),
+                              QStringLiteral("quenvar_away"), &failure)) {
+            ADD_FAILURE() << failure.toStdString();
+            return -1;
+        }
+        return check.Execute(query)->GetScalar(false).ToInt();
+    }
+    // Idle passes until the condition holds; false after 60 s.
+    bool PassUntil(CQuenvarDigitalDelivery& controller, const std::function<bool()>& condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 60000) {
+            controller.OnIdle();
+            QCoreApplication::processEvents();
+            if (condition())
+                return true;
+            QThread::msleep(5);
+        }
+        return false;
+    }
+
+    testdb::PrivateServer server;
+    std::shared_ptr<sql::MySql> away;
+};
+
+// The portal takes the e-mail request; the server stops before the e-mail is
+// recorded. Once it is back, the claim the failed task held is freed at
+// once, and the retry records the e-mail without a second post.
+TEST_F(ServerAwayTest, AnEmailPostedBeforeTheServerStoppedIsRecordedOnceItIsBackAndNotPostedAgain) {
+    SetRoutes(QJsonArray{Route(QStringLiteral("/yxo/jobs/"), {{"type", "text/xml"},
+                                                              {"body", "<Job><Settings><ProviderName>Lab</ProviderName>"
+                                                                       "</Settings></Job>"}}),
+                         Route(QStringLiteral("/yxo/email"),
+                               {{"method", "POST"}, {"type", "text/plain"}, {"body", "x"}, {"stall", 8}})});
+    TheDeliveryTaskFactory() = MakeDeliveryTask;
+    auto controller = MakeController(false);
+    controller->enable(true);
+    ASSERT_TRUE(PassUntil(*controller, [] { return !RequestsFor("/yxo/email").isEmpty(); }));
+    server.Stop();
+    ASSERT_TRUE(PassUntil(*controller, [&] { return !controller->HasTask(); }));
+    controller->OnIdle(); // frees nothing: the server is away
+
+    ASSERT_TRUE(server.Restart());
+    clock.Advance(CQuenvarDigitalDelivery::kFreeClaimRetryMs);
+    controller->OnIdle();
+    EXPECT_EQ(CountAway("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80 AND ClaimedAt IS NULL"), 1);
+
+    clock.Advance(120 * 1000);
+    ASSERT_TRUE(PassUntil(*controller, [&] {
+        return !controller->HasTask() && CountAway("SELECT COUNT(*) FROM DigitalDeliveryQueue") == 0;
+    }));
+    EXPECT_EQ(RequestsFor("/yxo/email").size(), 1);
+    EXPECT_EQ(CountAway("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=80 AND Email='tina@example.com'"), 1);
+}
+
+} // namespace

@@ -6,10 +6,11 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
-#include <QSet>
+#include <QHash>
 #include <QSysInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -29,9 +30,12 @@ constexpr char kMarker[] = "quenvar-";
 constexpr std::time_t kForeignAgeSeconds = 60 * 60;
 // The system's limit on one name, in bytes.
 constexpr int kNameMax = 255;
-// Folders swept by RemoveLeftoverTemporariesOnce; forgotten past this many
+// Folders swept by RemoveLeftoverTemporariesBeforeWriting; forgotten past this many
 // (a second sweep is harmless).
 constexpr int kRememberedFolders = 4096;
+// A program that runs for days sweeps a folder it writes into again after
+// this long, for the leftovers of other copies killed meanwhile.
+constexpr qint64 kSweepAgainSeconds = 60 * 60;
 
 bool HasKind(const struct stat& info, EntryKind kind) {
     switch (kind) {
@@ -128,16 +132,20 @@ int RemoveLeftovers(const QString& folder, const Pattern& pattern) {
     return removed;
 }
 
-void RemoveLeftoverTemporariesOnce(const QString& folder) {
+void RemoveLeftoverTemporariesBeforeWriting(const QString& folder) {
     static QMutex mutex;
-    static QSet<QString> swept;
+    static QHash<QString, qint64> swept; // folder: when, in seconds of the steady clock
+    const qint64 now =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
     {
         QMutexLocker lock(&mutex);
-        if (swept.contains(folder))
+        const auto found = swept.constFind(folder);
+        if (found != swept.constEnd() && now - found.value() < kSweepAgainSeconds)
             return;
         if (swept.size() >= kRememberedFolders)
             swept.clear();
-        swept.insert(folder);
+        swept.insert(folder, now);
     }
     RemoveLeftovers(folder, TemporaryFilePattern());
 }

@@ -50,7 +50,8 @@ const Pattern& TemporaryFilePattern();
 int RemoveLeftovers(const QString& folder, const Pattern& pattern);
 
 // Removes the leftover temporary files in folder the first time this process
-// writes there; later calls for that folder cost a look-up.
-void RemoveLeftoverTemporariesOnce(const QString& folder);
+// writes there, and again when it writes there an hour later; the calls
+// between cost a look-up.
+void RemoveLeftoverTemporariesBeforeWriting(const QString& folder);
 
 } // namespace leftovers

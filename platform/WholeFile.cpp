@@ -135,7 +135,7 @@ bool WholeFile::open(OpenMode mode) {
             m_target = linked;
         keptMode = info.st_mode & 07777;
     }
-    leftovers::RemoveLeftoverTemporariesOnce(QFileInfo(m_target).absolutePath());
+    leftovers::RemoveLeftoverTemporariesBeforeWriting(QFileInfo(m_target).absolutePath());
     for (int attempt = 0; attempt < 100; ++attempt) {
         m_temporary = leftovers::TemporaryNameBeside(m_target);
         int error = InjectedError(Step::Create);

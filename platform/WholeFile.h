@@ -6,7 +6,8 @@
 // The bytes go to a new hidden file beside the target (in the same folder, so
 // the final rename never crosses a file system), named as the program's
 // temporaries are (see Leftovers.h); the first file a process writes into a
-// folder removes the temporaries killed runs left there. Writes go
+// folder (and one an hour later) removes the temporaries killed runs left
+// there. Writes go
 // straight to the system, one call each, so no buffer is left to fail
 // unseen at close. Commit makes the bytes durable (fsync), closes the file
 // checking its result and only then renames it over the target, or, with

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -114,6 +115,36 @@ TEST(LeftoversTest, TheFirstWriteIntoAFolderRemovesOnlyStaleTemporariesOfOurs) {
     expected.sort();
     EXPECT_EQ(LeftoverEntries(dir.path()), expected);
     EXPECT_TRUE(QFile::exists(elsewhere.filePath(QStringLiteral("picture.jpg"))));
+}
+
+// A writer killed before its commit leaves its temporary; the next write
+// into that folder, by another run, removes it.
+TEST(LeftoversTest, AKilledWritersTemporaryGoesAtTheNextWriteThere) {
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("page.jpg"));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        WholeFile file(page);
+        const bool written = file.open(QIODevice::WriteOnly) && file.write("half a page") > 0;
+        const char done = written ? 'w' : 'f';
+        if (::write(pipeFds[1], &done, 1) != 1)
+            ::_exit(1);
+        ::pause(); // killed here, before the commit
+        ::_exit(0);
+    }
+    char done = 0;
+    ASSERT_EQ(::read(pipeFds[0], &done, 1), 1);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ASSERT_EQ(done, 'w');
+    ASSERT_EQ(LeftoverEntries(dir.path()).size(), 1) << "the killed writer's temporary";
+
+    ASSERT_TRUE(WholeFile::Write(page, "page"));
+    EXPECT_EQ(LeftoverEntries(dir.path()), QStringList{QStringLiteral("page.jpg")});
 }
 
 TEST(LeftoversTest, SocketsAndFoldersOfEndedProcessesGoOnlyWhenTheyAreOfTheirKind) {

@@ -1,6 +1,7 @@
 #include "app/CaptureChannel.h"
 
 #include "base/Globals.h"
+#include "platform/Leftovers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,15 +37,22 @@ long PeerUid(const QLocalSocket* socket) {
 CaptureDeviceEvent::CaptureDeviceEvent(const QString& message, QByteArray data)
     : QEvent(RegisteredMessage(message)), message(message), data(std::move(data)) {}
 
+QString CaptureChannel::CaptureSocketFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
 QString CaptureChannel::CaptureSocketPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("quenvar-capture-%1").arg(QCoreApplication::applicationPid()));
+    return QDir(CaptureSocketFolder())
+            .filePath(QStringLiteral("quenvar-capture-%1").arg(QCoreApplication::applicationPid()));
 }
 
 CaptureChannel::CaptureChannel(QWidget* window)
     : QObject(window), m_window(window), m_server(new QLocalServer(this)), m_expectedUid(geteuid()) {
+    // The sockets of copies that were killed stay behind them.
+    static const leftovers::Pattern kSockets{QRegularExpression(QStringLiteral("^quenvar-capture-(?<pid>[0-9]+)$")),
+                                             leftovers::EntryKind::Socket};
+    leftovers::RemoveLeftovers(CaptureSocketFolder(), kSockets);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString path = CaptureSocketPath();
     QLocalServer::removeServer(path);

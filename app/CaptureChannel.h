@@ -32,6 +32,9 @@ public:
     explicit CaptureChannel(QWidget* window);
     ~CaptureChannel() override;
 
+    // The user's runtime folder, else the temporary folder; the sockets
+    // there of copies that no longer run go when a channel is made.
+    static QString CaptureSocketFolder();
     static QString CaptureSocketPath();
     bool IsListening() const;
 

@@ -1,6 +1,7 @@
 #include "base/FileUtils.h"
 
 #include "base/PathUtils.h"
+#include "platform/Leftovers.h"
 #include "platform/WholeFile.h"
 
 #include <QCoreApplication>
@@ -46,13 +47,23 @@ bool MakeFullPath(QString& path) {
     return true;
 }
 
+int RemoveStalePrivateTempFolders(const QString& parent) {
+    static const leftovers::Pattern kFolders{
+            QRegularExpression(QStringLiteral("^quenvar-(?<pid>[0-9]+)\\.[A-Za-z0-9]{6}$")),
+            leftovers::EntryKind::Folder};
+    return leftovers::RemoveLeftovers(parent, kFolders);
+}
+
 QString GetPrivateTempFolder() {
     static QMutex mutex;
     static std::unique_ptr<QTemporaryDir> folder;
     QMutexLocker lock(&mutex);
     if (!folder) {
+        // Those of killed runs stay, with what they held (a PDF half written).
+        RemoveStalePrivateTempFolders(QDir::tempPath());
         // mkdtemp: a new folder with mode 0700 that no other user can enter.
-        auto made = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quenvar-XXXXXX"));
+        auto made = std::make_unique<QTemporaryDir>(
+                QStringLiteral("%1/quenvar-%2.XXXXXX").arg(QDir::tempPath()).arg(QCoreApplication::applicationPid()));
         if (!made->isValid())
             return QString();
         folder = std::move(made);

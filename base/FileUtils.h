@@ -20,8 +20,13 @@ bool MakeFullPath(QString& path);
 
 // A private folder for this process's temporary files: made with mode 0700
 // on first use and removed with its contents at exit. Empty when it cannot be
-// made.
+// made. Its name, "quenvar-<pid>.XXXXXX" in the system's temporary folder,
+// names its process: the first use removes the folders of this user's runs
+// that were killed (see platform/Leftovers.h).
 QString GetPrivateTempFolder();
+// Removes the private temporary folders in parent of this user's runs that no
+// longer run; returns how many went.
+int RemoveStalePrivateTempFolders(const QString& parent);
 
 // Creates a new empty temporary file and gives its name: prefix + a random
 // part + ".tmp". The file is created exclusively with mode 0600, never by name

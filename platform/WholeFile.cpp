@@ -1,12 +1,14 @@
 #include "platform/WholeFile.h"
 
+#include "platform/Leftovers.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,14 +29,40 @@ QString SystemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// A name no file has yet beside path: ".name.XXXXXX".
-QString TemporaryName(const QString& path) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-    const QFileInfo info(path);
-    return info.path() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.') + suffix;
+// The mode a new file gets: 0666 less the process's umask, read from the
+// system rather than asked of umask(2), which would change it meanwhile for
+// every thread. False when the system does not tell.
+bool NewFileMode(mode_t& mode) {
+    const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (status < 0)
+        return false;
+    char text[4096];
+    const ssize_t size = ::read(status, text, sizeof text - 1);
+    ::close(status);
+    if (size <= 0)
+        return false;
+    text[size] = '\0';
+    const char* line = std::strstr(text, "\nUmask:");
+    if (!line)
+        return false;
+    char* end = nullptr;
+    const unsigned long mask = std::strtoul(line + 7, &end, 8);
+    if (end == line + 7)
+        return false;
+    mode = 0666 & ~static_cast<mode_t>(mask);
+    return true;
+}
+
+// The mode of a file put at target: a replaced file's own, else a new
+// file's. False when neither can be known.
+bool OutputMode(const QString& target, WholeFile::Placing placing, mode_t& mode) {
+    struct stat info {};
+    if (placing == WholeFile::Placing::Replace && ::stat(QFile::encodeName(target).constData(), &info) == 0 &&
+        S_ISREG(info.st_mode)) {
+        mode = info.st_mode & 07777;
+        return true;
+    }
+    return NewFileMode(mode);
 }
 
 // Puts the file from at to without replacing a file there.
@@ -107,8 +135,9 @@ bool WholeFile::open(OpenMode mode) {
             m_target = linked;
         keptMode = info.st_mode & 07777;
     }
+    leftovers::RemoveLeftoverTemporariesBeforeWriting(QFileInfo(m_target).absolutePath());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temporary = TemporaryName(m_target);
+        m_temporary = leftovers::TemporaryNameBeside(m_target);
         int error = InjectedError(Step::Create);
         if (error == 0) {
             m_fd = ::open(QFile::encodeName(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -287,6 +316,10 @@ bool WholeFile::Copy(const QString& from, const QString& to, QString* failure, P
 }
 
 bool WholeFile::Move(const QString& from, const QString& to, QString* failure, Placing placing) {
+    // The file appears with the mode it would have had if written there.
+    mode_t mode = 0;
+    if (OutputMode(to, placing, mode))
+        ::chmod(QFile::encodeName(from).constData(), mode);
     const int error = Rename(from, to, placing);
     if (error == 0) {
         SyncFolderOf(to);

@@ -3,13 +3,17 @@
 // program writes a file for output (printed bitmaps, print-job and cutter
 // files, exports, templates and layouts).
 //
-// The bytes go to a new hidden file beside the target (".name.XXXXXX" in the
-// same folder, so the final rename never crosses a file system). Writes go
+// The bytes go to a new hidden file beside the target (in the same folder, so
+// the final rename never crosses a file system), named as the program's
+// temporaries are (see Leftovers.h); the first file a process writes into a
+// folder (and one an hour later) removes the temporaries killed runs left
+// there. Writes go
 // straight to the system, one call each, so no buffer is left to fail
 // unseen at close. Commit makes the bytes durable (fsync), closes the file
 // checking its result and only then renames it over the target, or, with
 // Placing::KeepExisting, puts it there only when no file has that name. A
-// crash, a kill or a full disk therefore leaves at most a stray hidden file,
+// crash, a kill or a full disk therefore leaves at most a stray hidden file
+// (until a later run writes into that folder),
 // never a partial file under the target's name that a printer's hot folder
 // or a later run would take for a finished one. A replaced file keeps its
 // permissions; a new one gets those the umask leaves. A symbolic link at the
@@ -71,7 +75,9 @@ public:
 
     // Puts the finished file from at to: a rename, or across file systems a
     // whole copy and the removal of from. from is gone only when the move
-    // succeeded; the same failure rules.
+    // succeeded; the same failure rules. The file gets the permissions a
+    // written one would: a replaced file's own, else those the umask leaves,
+    // whatever a temporary file had.
     static bool Move(const QString& from, const QString& to, QString* failure = nullptr,
                      Placing placing = Placing::Replace);
 

@@ -14,14 +14,22 @@
 #include "document/job/shell/FrameTitle.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -220,6 +228,43 @@ TEST(CaptureChannelTest, AnotherUsersConnectionIsRefusedAndItsDataNotDelivered) 
     send("TovanelBitmap\nPICTURE");
     QTest::qWait(300);
     EXPECT_EQ(catcher.seen.size(), 1) << "a peer of another user is refused";
+}
+
+// A killed copy's socket stays in the folder; the next copy's channel
+// removes it, but not the socket of a copy that runs nor a file of another
+// kind.
+TEST(CaptureChannelTest, TheSocketsOfCopiesThatEndedAreRemoved) {
+    const auto endedProcess = [] {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        return child;
+    };
+    const QDir folder(CaptureChannel::CaptureSocketFolder());
+    const QString stale = folder.filePath(QStringLiteral("quenvar-capture-%1").arg(endedProcess()));
+    const QString live = folder.filePath(QStringLiteral("quenvar-capture-1")); // the system's first process runs
+    const QString file = folder.filePath(QStringLiteral("quenvar-capture-%1").arg(endedProcess()));
+    for (const QString& path : {stale, live}) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path.toStdString();
+        ::close(fd); // the socket's file stays, as after a kill
+    }
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    QWidget window;
+    CaptureChannel channel(&window);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(CaptureChannel::CaptureSocketPath()));
+    QFile::remove(live);
+    QFile::remove(file);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +103,35 @@ TEST(FileUtilsTest, TemporaryFilesArePrivateAndCreatedExclusively) {
     QString name = QStringLiteral("old");
     EXPECT_TRUE(MakeTempFileName(dir.path() + QStringLiteral("/missing"), QStringLiteral("~qj"), 0, name));
     EXPECT_TRUE(name.isEmpty());
+}
+
+// A killed run's private folder stays with what it held; the next run's
+// first use removes it, but not the folder of a run still going nor
+// anything not named as ours.
+TEST(FileUtilsTest, PrivateFoldersOfRunsThatEndedAreRemoved) {
+    const QString own = GetFileName(GetPrivateTempFolder());
+    EXPECT_TRUE(own.startsWith(QStringLiteral("quenvar-%1.").arg(::getpid()))) << own.toStdString();
+
+    QTemporaryDir parent;
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const QDir dir(parent.path());
+    const QString stale = QStringLiteral("quenvar-%1.AbC123").arg(ended);
+    const QStringList kept = {own, QStringLiteral("quenvar-%1.XyZ789").arg(::getpid()),
+                              QStringLiteral("quenvar-%1").arg(ended), QStringLiteral("quenvar-cups.AbC123")};
+    ASSERT_TRUE(dir.mkpath(stale + QStringLiteral("/inner")));
+    Touch(dir.filePath(stale + QStringLiteral("/inner/~qjAbC123.tmp")));
+    for (const QString& name : kept)
+        ASSERT_TRUE(dir.mkdir(name));
+
+    EXPECT_EQ(RemoveStalePrivateTempFolders(parent.path()), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(stale)));
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    RemoveStalePrivateTempFolders(QDir::tempPath());
+    EXPECT_TRUE(QFileInfo::exists(GetPrivateTempFolder())) << "this run's own folder stays";
 }
 
 TEST(FileUtilsTest, FileFinderListsPlainFilesMatchingWithoutCase) {

@@ -108,6 +108,37 @@ TEST(WholeFileTest, ANewFileGetsTheUsualPermissionsAndAReplacedOneKeepsItsOwn) {
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "a replaced file keeps its permissions";
 }
 
+// A file made private elsewhere (a temporary of mode 0600) and moved in is
+// an output like any written one.
+TEST(WholeFileTest, AMovedFileGetsTheModeAWrittenOneWould) {
+    QTemporaryDir dir;
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0u;
+    };
+    const auto privateFile = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(WholeFile::Write(path, "pdf"));
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        return path;
+    };
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        SCOPED_TRACE(mask);
+        const QString target = dir.filePath(QStringLiteral("%1.pdf").arg(mask));
+        const mode_t old = ::umask(mask);
+        const bool moved = WholeFile::Move(privateFile(QStringLiteral("~qj.tmp")), target, nullptr,
+                                           WholeFile::Placing::KeepExisting);
+        ::umask(old);
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(modeOf(target), 0666 & ~mask);
+    }
+    const QString replaced = dir.filePath(QStringLiteral("kept.pdf"));
+    ASSERT_TRUE(WholeFile::Write(replaced, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(replaced).constData(), 0640), 0);
+    ASSERT_TRUE(WholeFile::Move(privateFile(QStringLiteral("~qj.tmp")), replaced));
+    EXPECT_EQ(modeOf(replaced), 0640u) << "a replaced file keeps its permissions";
+}
+
 class WholeFileFullDiskTest : public testing::TestWithParam<FullDisk::Kind> {};
 
 // A file smaller than any buffer fails at once on a full disk, the copy of

@@ -208,8 +208,7 @@ bool CPrintToScript::CreateFile() {
     m_path = dir.filePath(nameFor(chosen));
 
     try {
-        m_file = cfile::CompoundWriter::createTemporary(folder, QLatin1Char('.') + nameFor(chosen) + QLatin1Char('.'),
-                                                        m_path);
+        m_file = cfile::CompoundWriter::createTemporary(m_path);
     } catch (const pmvImage::Error& error) {
         return SetError(error.hr(), false);
     }

@@ -8,12 +8,11 @@
 #include <gsf/gsf-output-stdio.h>
 
 // After libgsf: Qt's keyword macros would break glib's headers.
+#include "platform/Leftovers.h"
 #include "platform/WholeFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -204,24 +203,14 @@ CompoundWriter::CompoundWriter(std::unique_ptr<WholeFile> file)
     m_root.reset(new CompoundWriterStorage(*this, m_outfile, QString()));
 }
 
-std::unique_ptr<CompoundWriter> CompoundWriter::createTemporary(const QString& folder, const QString& prefix,
-                                                                const QString& shownName) {
-    // The name is reserved now, so no other writer picks it meanwhile.
-    QTemporaryFile file(QDir(folder).filePath(prefix + QStringLiteral("XXXXXX")));
-    file.setAutoRemove(false);
-    if (!file.open())
-        refuse(QStringLiteral("Cannot create a file in %1: %2").arg(folder, file.errorString()));
-    const QString path = file.fileName();
-    file.close();
-    auto whole = std::make_unique<WholeFile>(path);
-    if (!whole->open(QIODevice::WriteOnly)) {
-        QFile::remove(path);
-        refuse(whole->Failure());
-    }
+std::unique_ptr<CompoundWriter> CompoundWriter::createTemporary(const QString& target) {
+    // The name carries this process's id and a random part: no other writer
+    // picks it, and one that does is refused at the close.
+    auto whole = std::make_unique<WholeFile>(leftovers::TemporaryNameBeside(target), WholeFile::Placing::KeepExisting);
+    if (!whole->open(QIODevice::WriteOnly))
+        refuse(QStringLiteral("Cannot write %1: %2").arg(target, whole->errorString()));
     std::unique_ptr<CompoundWriter> writer(new CompoundWriter(std::move(whole)));
-    writer->m_reservedName = true;
-    if (!shownName.isEmpty())
-        writer->m_shownName = shownName;
+    writer->m_shownName = target;
     return writer;
 }
 
@@ -268,8 +257,6 @@ void CompoundWriter::close() {
     if (!written) {
         m_failed = true;
         m_removed = true;
-        if (m_reservedName)
-            QFile::remove(m_path);
         pmvImage::fail(STG_E_WRITEFAULT, kWriteOperation,
                        QStringLiteral("Cannot write %1: %2").arg(m_shownName, m_file->errorString()));
     }
@@ -292,11 +279,8 @@ void CompoundWriter::abandon() {
         g_object_unref(m_sink);
         m_sink = nullptr;
     }
-    if (!m_removed) {
+    if (!m_removed)
         m_file->Cancel();
-        if (m_reservedName)
-            QFile::remove(m_path);
-    }
     m_removed = true;
     m_failed = true;
 }

@@ -73,12 +73,11 @@ private:
 
 class CompoundWriter {
 public:
-    // Creates a new file with a unique name "<prefix>XXXXXX" in the folder
-    // (never an existing file). Throws pmvImage::Error (STG_E_ACCESSDENIED).
-    // A failure to write names shownName when given (the name the caller
-    // will move the file to).
-    static std::unique_ptr<CompoundWriter> createTemporary(const QString& folder, const QString& prefix,
-                                                           const QString& shownName = QString());
+    // Creates a new hidden file beside target, named as the program's
+    // temporaries are (platform/Leftovers.h), for a caller that moves it to
+    // target once closed; it never replaces a file. Throws pmvImage::Error
+    // (STG_E_ACCESSDENIED). A failure to write names target.
+    static std::unique_ptr<CompoundWriter> createTemporary(const QString& target);
     // Creates the file at path; an existing file throws
     // STG_E_FILEALREADYEXISTS and stays untouched.
     static std::unique_ptr<CompoundWriter> create(const QString& path);
@@ -114,7 +113,6 @@ private:
     bool m_closed = false;
     bool m_failed = false;
     bool m_removed = false;
-    bool m_reservedName = false; // the file's name was made empty at the start
 };
 
 } // namespace cfile

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -94,19 +95,17 @@ TEST(CompoundWriterTest, NoFileSurvivesAnAbandonedWrite) {
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(QByteArray("mine"), taken.readAll());
 
-    QString first;
     {
-        auto writer = CompoundWriter::createTemporary(dir.path(), ".job-");
-        auto second = CompoundWriter::createTemporary(dir.path(), ".job-");
-        first = writer->path();
-        EXPECT_NE(first, second->path());
+        auto writer = CompoundWriter::createTemporary(path);
+        auto second = CompoundWriter::createTemporary(path);
+        EXPECT_NE(writer->path(), second->path());
+        EXPECT_TRUE(QFileInfo(writer->path()).fileName().startsWith(QLatin1Char('.')));
         writer->root().createStorage("@Images")->writeStream("I00000", writerPattern(200000, 1));
-        EXPECT_TRUE(QFile::exists(first));
     }
-    EXPECT_FALSE(QFile::exists(first));
     EXPECT_EQ(QStringList{"taken.wqd"}, QDir(dir.path()).entryList(QDir::Files | QDir::Hidden));
 
-    EXPECT_EQ(STG_E_ACCESSDENIED, codeOf([&] { CompoundWriter::createTemporary(dir.filePath("missing"), "x"); }));
+    const QString missing = dir.filePath("missing/job.wqd");
+    EXPECT_EQ(STG_E_ACCESSDENIED, codeOf([&] { CompoundWriter::createTemporary(missing); }));
 }
 
 // A file of many sectors' worth of allocation tables: big streams in two

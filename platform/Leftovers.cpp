@@ -1,0 +1,153 @@
+#include "platform/Leftovers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QHash>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace leftovers {
+
+namespace {
+
+// Every pattern of the program holds this text; other names are passed by
+// without a match, so a folder of many thousand pictures is swept quickly.
+constexpr char kMarker[] = "quenvar-";
+// Another machine's entry untouched this long is taken for a leftover.
+constexpr std::time_t kForeignAgeSeconds = 60 * 60;
+// The system's limit on one name, in bytes.
+constexpr int kNameMax = 255;
+// Folders swept by RemoveLeftoverTemporariesBeforeWriting; forgotten past this many
+// (a second sweep is harmless).
+constexpr int kRememberedFolders = 4096;
+// A program that runs for days sweeps a folder it writes into again after
+// this long, for the leftovers of other copies killed meanwhile.
+constexpr qint64 kSweepAgainSeconds = 60 * 60;
+
+bool HasKind(const struct stat& info, EntryKind kind) {
+    switch (kind) {
+    case EntryKind::File:
+        return S_ISREG(info.st_mode);
+    case EntryKind::Socket:
+        return S_ISSOCK(info.st_mode);
+    case EntryKind::Folder:
+        return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    }
+    return false;
+}
+
+bool IsStale(const QRegularExpressionMatch& match, const struct stat& info) {
+    bool number = false;
+    const qint64 pid = match.captured(QStringLiteral("pid")).toLongLong(&number);
+    if (!number)
+        return false;
+    const QString host = match.captured(QStringLiteral("host"));
+    if (host.isNull() || host == HostTag())
+        return !ProcessRuns(pid);
+    return info.st_mtime < std::time(nullptr) - kForeignAgeSeconds;
+}
+
+bool Remove(const QString& folder, const QString& name, int folderFd, const char* entry, EntryKind kind) {
+    if (kind == EntryKind::Folder) // links inside are removed, not followed
+        return QDir(QDir(folder).filePath(name)).removeRecursively();
+    return ::unlinkat(folderFd, entry, 0) == 0;
+}
+
+} // namespace
+
+bool ProcessRuns(qint64 pid) {
+    if (pid <= 0 || pid != static_cast<qint64>(static_cast<pid_t>(pid)))
+        return false; // no process has such an id (0 and -1 would name groups)
+    // EPERM: the process runs under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+const QString& HostTag() {
+    static const QString tag = [] {
+        QString host = QSysInfo::machineHostName();
+        for (QChar& c : host)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-'))
+                c = QLatin1Char('_');
+        return host.isEmpty() ? QStringLiteral("localhost") : host;
+    }();
+    return tag;
+}
+
+QString TemporaryNameBeside(const QString& target) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString suffix = QLatin1Char('.') + QLatin1String(kMarker) + QString::number(::getpid()) + QLatin1Char('@') +
+                     HostTag() + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i)
+        suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    const QFileInfo info(target);
+    QString name = info.fileName();
+    const int room = kNameMax - 1 - QFile::encodeName(suffix).size();
+    while (!name.isEmpty() && QFile::encodeName(name).size() > room)
+        name.chop(name.size() > 1 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return info.path() + QLatin1String("/.") + name + suffix;
+}
+
+const Pattern& TemporaryFilePattern() {
+    static const Pattern pattern{
+            QRegularExpression(QStringLiteral(R"(^\..*\.quenvar-(?<pid>[0-9]{1,10})@(?<host>[A-Za-z0-9._-]+)\.)"
+                                              R"([A-Za-z0-9]{6}$)"),
+                               QRegularExpression::DotMatchesEverythingOption),
+            EntryKind::File};
+    return pattern;
+}
+
+int RemoveLeftovers(const QString& folder, const Pattern& pattern) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return 0;
+    const int folderFd = ::dirfd(dir);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!std::strstr(entry->d_name, kMarker))
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        const QRegularExpressionMatch match = pattern.name.match(name);
+        struct stat info {};
+        if (!match.hasMatch() || ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!HasKind(info, pattern.kind) || !IsStale(match, info))
+            continue;
+        if (Remove(folder, name, folderFd, entry->d_name, pattern.kind))
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+void RemoveLeftoverTemporariesBeforeWriting(const QString& folder) {
+    static QMutex mutex;
+    static QHash<QString, qint64> swept; // folder: when, in seconds of the steady clock
+    const qint64 now =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+    {
+        QMutexLocker lock(&mutex);
+        const auto found = swept.constFind(folder);
+        if (found != swept.constEnd() && now - found.value() < kSweepAgainSeconds)
+            return;
+        if (swept.size() >= kRememberedFolders)
+            swept.clear();
+        swept.insert(folder, now);
+    }
+    RemoveLeftovers(folder, TemporaryFilePattern());
+}
+
+} // namespace leftovers

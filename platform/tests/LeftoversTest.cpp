@@ -1,0 +1,167 @@
+#include "platform/Leftovers.h"
+#include "platform/WholeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The id of a process that ran and has ended (and was reaped).
+pid_t EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A process that runs as long as the test: the system's first.
+constexpr pid_t kRunningProcess = 1;
+
+QString OwnTemporaryName(const QString& name, qint64 pid, const QString& host, const char* random = "AbC123") {
+    return QStringLiteral(".%1.quenvar-%2@%3.%4").arg(name).arg(pid).arg(host, QLatin1String(random));
+}
+
+void TouchAged(const QString& path, std::time_t age = 0) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    if (age) {
+        const timeval times[2] = {{std::time(nullptr) - age, 0}, {std::time(nullptr) - age, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+    }
+}
+
+QStringList LeftoverEntries(const QString& folder) {
+    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+TEST(LeftoversTest, ATemporaryNameIsHiddenOursAndWithinTheSystemsLimit) {
+    QTemporaryDir dir;
+    for (const int length : {1, 40, 255}) {
+        SCOPED_TRACE(length);
+        const QString target = dir.filePath(QString(length, QChar(0x00E9))); // two bytes each in UTF-8
+        const QString name = leftovers::TemporaryNameBeside(target);
+        EXPECT_EQ(QFileInfo(name).path(), dir.path());
+        const QString file = QFileInfo(name).fileName();
+        EXPECT_LE(QFile::encodeName(file).size(), 255) << file.toStdString();
+        const QRegularExpressionMatch match = leftovers::TemporaryFilePattern().name.match(file);
+        ASSERT_TRUE(match.hasMatch()) << file.toStdString();
+        EXPECT_EQ(match.captured(QStringLiteral("pid")).toLongLong(), qint64(::getpid()));
+        EXPECT_EQ(match.captured(QStringLiteral("host")), leftovers::HostTag());
+        EXPECT_NE(name, leftovers::TemporaryNameBeside(target));
+    }
+    EXPECT_TRUE(leftovers::ProcessRuns(::getpid()));
+    EXPECT_TRUE(leftovers::ProcessRuns(kRunningProcess));
+    EXPECT_FALSE(leftovers::ProcessRuns(EndedProcessId()));
+    EXPECT_FALSE(leftovers::ProcessRuns(0));
+    EXPECT_FALSE(leftovers::ProcessRuns(-1));
+}
+
+// The first file written into a folder removes the temporaries of writers
+// that ended, and of other machines' writers that are an hour old; a live
+// writer's temporary and everything that is not exactly ours stay.
+TEST(LeftoversTest, TheFirstWriteIntoAFolderRemovesOnlyStaleTemporariesOfOurs) {
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const pid_t ended = EndedProcessId();
+    const QString here = leftovers::HostTag();
+    const QString kept[] = {
+            OwnTemporaryName(QStringLiteral("live.jpg"), kRunningProcess, here),
+            OwnTemporaryName(QStringLiteral("foreign-fresh.jpg"), ended, QStringLiteral("other-host")),
+            QStringLiteral(".old-pattern.jpg.AbC123"),
+            QStringLiteral("visible.jpg.quenvar-%1@%2.AbC123").arg(ended).arg(here),
+            OwnTemporaryName(QStringLiteral("longer-random.jpg"), ended, here, "AbC1234"),
+            OwnTemporaryName(QStringLiteral("a-folder"), ended, here),
+            OwnTemporaryName(QStringLiteral("a-link.jpg"), ended, here),
+    };
+    const QString removed[] = {
+            OwnTemporaryName(QStringLiteral("ended.jpg"), ended, here),
+            OwnTemporaryName(QStringLiteral("foreign-old.jpg"), ended, QStringLiteral("other-host.lab")),
+            OwnTemporaryName(QStringLiteral(".hidden.wqd.quenvar-1@x.Zz9Zz9"), ended, here),
+    };
+    for (const QString& name : kept) {
+        if (name.contains(QStringLiteral("a-folder")))
+            ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+        else if (name.contains(QStringLiteral("a-link")))
+            ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("picture.jpg")), dir.filePath(name)));
+        else
+            TouchAged(dir.filePath(name), 2 * 60 * 60);
+    }
+    TouchAged(dir.filePath(kept[1])); // written just now on another machine
+    TouchAged(elsewhere.filePath(QStringLiteral("picture.jpg")));
+    for (const QString& name : removed)
+        TouchAged(dir.filePath(name), 2 * 60 * 60);
+
+    ASSERT_TRUE(WholeFile::Write(dir.filePath(QStringLiteral("page.jpg")), "page"));
+
+    QStringList expected(std::begin(kept), std::end(kept));
+    expected << QStringLiteral("page.jpg");
+    expected.sort();
+    EXPECT_EQ(LeftoverEntries(dir.path()), expected);
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath(QStringLiteral("picture.jpg"))));
+}
+
+// A writer killed before its commit leaves its temporary; the next write
+// into that folder, by another run, removes it.
+TEST(LeftoversTest, AKilledWritersTemporaryGoesAtTheNextWriteThere) {
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("page.jpg"));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        WholeFile file(page);
+        const bool written = file.open(QIODevice::WriteOnly) && file.write("half a page") > 0;
+        const char done = written ? 'w' : 'f';
+        if (::write(pipeFds[1], &done, 1) != 1)
+            ::_exit(1);
+        ::pause(); // killed here, before the commit
+        ::_exit(0);
+    }
+    char done = 0;
+    ASSERT_EQ(::read(pipeFds[0], &done, 1), 1);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ASSERT_EQ(done, 'w');
+    ASSERT_EQ(LeftoverEntries(dir.path()).size(), 1) << "the killed writer's temporary";
+
+    ASSERT_TRUE(WholeFile::Write(page, "page"));
+    EXPECT_EQ(LeftoverEntries(dir.path()), QStringList{QStringLiteral("page.jpg")});
+}
+
+TEST(LeftoversTest, SocketsAndFoldersOfEndedProcessesGoOnlyWhenTheyAreOfTheirKind) {
+    QTemporaryDir dir;
+    const pid_t ended = EndedProcessId();
+    const leftovers::Pattern folders{QRegularExpression(QStringLiteral("^quenvar-(?<pid>[0-9]+)\\.[A-Za-z0-9]{6}$")),
+                                     leftovers::EntryKind::Folder};
+    const QString stale = QStringLiteral("quenvar-%1.AbC123").arg(ended);
+    const QString live = QStringLiteral("quenvar-%1.AbC123").arg(::getpid());
+    const QString file = QStringLiteral("quenvar-%1.XyZ789").arg(ended);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(stale + QStringLiteral("/inner")));
+    TouchAged(dir.filePath(stale + QStringLiteral("/inner/~qj1.tmp")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(live));
+    TouchAged(dir.filePath(file));
+
+    EXPECT_EQ(leftovers::RemoveLeftovers(dir.path(), folders), 1);
+    QStringList expected{live, file};
+    expected.sort();
+    EXPECT_EQ(LeftoverEntries(dir.path()), expected);
+}

@@ -101,7 +101,8 @@ public:
             if (!m_busy)
                 m_busy = BeginBusy(m_heading);
             m_busy->SetText(m_heading + QLatin1Char('\n') +
-                            QStringLiteral("Applying %1 (%2 of %3)").arg(script).arg(index).arg(count));
+                            QStringLiteral("Applying %1 (%2 of %3)")
+                                    .arg(script, QString::number(index), QString::number(count)));
             m_busy->SetPercent(100 * (index - 1) / count);
         };
     }
@@ -138,10 +139,8 @@ QString NotAJobDatabaseMessage(Server& connection, const QString& database) {
     return QStringLiteral("The database \"%1\" is not empty (%2 tables, %3 routines) but has no record of this "
                           "program's schema scripts (no table %4): it is not a job database of this program, and it "
                           "is left as it is. Choose another database, or an empty one.")
-            .arg(database)
-            .arg(tables.ToInt())
-            .arg(routines.ToInt())
-            .arg(QString::fromLatin1(kAppliedScriptsTable));
+            .arg(database, QString::number(tables.ToInt()), QString::number(routines.ToInt()),
+                 QString::fromLatin1(kAppliedScriptsTable));
 }
 
 } // namespace

@@ -32,20 +32,23 @@ QString& OpenHost() {
     return host;
 }
 
-bool RunConnectDialog(QWidget* parent, ConnectionSettings& settings) {
+bool RunConnectDialog(QWidget* parent, ConnectionSettings& settings, const QString& failure) {
     const ConnectDialog& dialog = ConnectDialogs().Current();
-    return dialog && dialog(parent, settings);
+    return dialog && dialog(parent, settings, failure);
 }
 
 // The stored settings, tried before anything is shown: a workstation whose
-// connection works never sees the dialog. Nothing is shown when they fail.
-bool ConnectWithStoredSettings(MySql& connection, const ConnectionSettings& settings) {
+// connection works never sees the dialog. When they fail, failure receives
+// why, for the dialog to show (nothing when none are stored).
+bool ConnectWithStoredSettings(MySql& connection, const ConnectionSettings& settings, QString& failure) {
     if (settings.host.isEmpty())
         return false;
     try {
         const HostPort server = ParseHostPort(settings.host);
-        return connection.TryConnect(server.host, server.port, settings.user, settings.password, settings.database);
-    } catch (const invalid_host_exception&) {
+        return connection.TryConnect(server.host, server.port, settings.user, settings.password, settings.database,
+                                     &failure);
+    } catch (const invalid_host_exception& e) {
+        failure = QString::fromUtf8(e.what());
         return false;
     }
 }
@@ -204,10 +207,12 @@ bool OpenDatabase(QWidget* parent) {
     // What the operator enters is kept only once it proved to work: a
     // misspelt host or database never comes back at the next start.
     ConnectionSettings settings = LoadConnectionSettings();
-    const bool storedWork = ConnectWithStoredSettings(*connection, settings);
+    QString failure;
+    const bool storedWork = ConnectWithStoredSettings(*connection, settings, failure);
     while (!storedWork) {
-        if (!RunConnectDialog(parent, settings))
+        if (!RunConnectDialog(parent, settings, failure.trimmed()))
             return false;
+        failure.clear(); // from here on each failure shows its own message
         HostPort server;
         try {
             server = ParseHostPort(settings.host);

@@ -51,7 +51,7 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
         // The connect dialog confirms the queued settings, one per call, and
         // is cancelled when none is left.
-        sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
+        sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings, const QString&) {
             ++m_dialogCalls;
             m_shownHosts << settings.host;
             if (m_answers.empty())

@@ -242,7 +242,7 @@ void StartWorkstation(unsigned port) {
     const sql::ConnectionSettings connection{
             QStringLiteral("127.0.0.1:%1").arg(port), QString::fromLatin1(BenchServer::kUser),
             QString::fromLatin1(BenchServer::kPassword), QString::fromLatin1(kDatabase)};
-    sql::SetConnectDialog([connection](QWidget*, sql::ConnectionSettings& settings) {
+    sql::SetConnectDialog([connection](QWidget*, sql::ConnectionSettings& settings, const QString&) {
         settings = connection;
         return true;
     });

@@ -219,7 +219,7 @@ void Prepare(unsigned port) {
                                          "<YXOOrders><Orders/><Customers/></YXOOrders>\n"}}),
              portaltest::Route(QStringLiteral("/yxo/orders?set"), {{"method", "POST"}, {"body", "<ok/>"}})});
     RegisterWorkstationParts();
-    sql::SetConnectDialog([port](QWidget*, sql::ConnectionSettings& settings) {
+    sql::SetConnectDialog([port](QWidget*, sql::ConnectionSettings& settings, const QString&) {
         settings = {QStringLiteral("127.0.0.1:%1").arg(port), QString::fromLatin1(BenchServer::kUser),
                     QString::fromLatin1(BenchServer::kPassword), QString::fromLatin1(kDatabase)};
         return true;

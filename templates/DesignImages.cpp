@@ -1,6 +1,8 @@
 #include "templates/DesignImages.h"
 
 #include "base/errors/Exception.h"
+#include "templates/DesignErrors.h"
+#include "templates/TemplateFileErrors.h"
 #include "templates/file/CompoundStorage.h"
 
 const QString kImagesStorageName = QStringLiteral("@Images");
@@ -8,8 +10,10 @@ const QString kImagesStorageName = QStringLiteral("@Images");
 std::shared_ptr<pmvImage::ImageCollection> OpenImageCollection(cfile::CompoundStorage& storage, bool create) {
     pmvImage::Storage* images =
             create ? storage.createStorage(kImagesStorageName) : storage.openStorage(kImagesStorageName);
+    // The file was found and opened: without its images it is damaged.
     if (!images)
-        throw CMyException(STG_E_FILENOTFOUND, "STG_E_FILENOTFOUND", __FILE__, __LINE__);
+        throw TemplateDamage(E_FILE_INVALID,
+                             QStringLiteral("is damaged: it has no %1 storage").arg(kImagesStorageName));
     auto collection = pmvImage::ImageCollection::make();
     collection->attach(*images);
     return collection;

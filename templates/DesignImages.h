@@ -14,8 +14,8 @@ class CompoundStorage;
 extern const QString kImagesStorageName;
 
 // The collection in "@Images"; with create the storage is made when
-// missing, without it a missing storage raises
-// CMyException(STG_E_FILENOTFOUND).
+// missing, without it a missing storage raises TemplateDamage
+// (E_FILE_INVALID, "is damaged: it has no @Images storage").
 std::shared_ptr<pmvImage::ImageCollection> OpenImageCollection(cfile::CompoundStorage& storage, bool create);
 // An editable copy of the item; an empty name or a missing item raises
 // CMyException(E_INVALIDARG).

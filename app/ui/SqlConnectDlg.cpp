@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
@@ -49,7 +50,8 @@ QString Fingerprint(const QByteArray& digest) {
 
 } // namespace
 
-CSqlConnectDlg::CSqlConnectDlg(QWidget* parent, const sql::ConnectionSettings& database) : QDialog(parent) {
+CSqlConnectDlg::CSqlConnectDlg(QWidget* parent, const sql::ConnectionSettings& database, const QString& failure)
+    : QDialog(parent) {
     const COptions& options = GetOptions();
     m_trustedHost = options.YxoPortalTrustedHost;
     m_trustedSha256 = options.YxoPortalTrustedSha256;
@@ -59,6 +61,13 @@ CSqlConnectDlg::CSqlConnectDlg(QWidget* parent, const sql::ConnectionSettings& d
         setWindowFlag(Qt::Window);
 
     auto* layout = new QVBoxLayout(this);
+    if (!failure.isEmpty()) {
+        m_failure = new QLabel(failure, this);
+        m_failure->setWordWrap(true);
+        m_failure->setTextFormat(Qt::PlainText); // the server's words, never markup
+        m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(m_failure);
+    }
     auto* server = new QGroupBox(tr("MySQL Server"), this);
     auto* serverForm = new QFormLayout(server);
     AddEdit(*serverForm, server, tr("&Host:"), IDC_HOST, database.host);
@@ -190,8 +199,8 @@ void CSqlConnectDlg::SaveOptions() const {
     options.YxoPortalTrustedSha256 = m_trustedSha256;
 }
 
-bool RunSqlConnectDialog(QWidget* parent, sql::ConnectionSettings& settings) {
-    CSqlConnectDlg dialog(parent, settings);
+bool RunSqlConnectDialog(QWidget* parent, sql::ConnectionSettings& settings, const QString& failure) {
+    CSqlConnectDlg dialog(parent, settings, failure);
     if (RunModalDialog(dialog) != QDialog::Accepted)
         return false;
     settings = dialog.DatabaseSettings();

@@ -11,11 +11,15 @@
 // SHA-256 fingerprint; the operator may trust that certificate for that one
 // host, which is kept with the portal options. Passwords never appear in a
 // message.
+//
+// When the stored settings did not connect, the server's reason stands
+// above the fields, so that the operator knows what to correct.
 #include "document/schema/JobDatabase.h"
 
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -38,8 +42,9 @@ public:
         IDC_HOLD_NOTES = 4325,
     };
 
-    // The database fields start from database, the rest from the options.
-    CSqlConnectDlg(QWidget* parent, const sql::ConnectionSettings& database);
+    // The database fields start from database, the rest from the options;
+    // failure, when given, is why database did not connect.
+    CSqlConnectDlg(QWidget* parent, const sql::ConnectionSettings& database, const QString& failure = QString());
 
     // What was entered for the database (after OK).
     sql::ConnectionSettings DatabaseSettings() const;
@@ -47,6 +52,8 @@ public:
     QLineEdit* Edit(Control id) const;
     QCheckBox* CheckBox(Control id) const;
     QPushButton* OkButton() const { return m_ok; }
+    // The reason the settings shown did not connect; none when none was given.
+    QLabel* FailureLabel() const { return m_failure; }
 
     // The probe and the saving; the dialog ends with OK only when the portal
     // answered (or no portal was given).
@@ -63,9 +70,10 @@ private:
     void SaveOptions() const;
 
     QPushButton* m_ok = nullptr;
+    QLabel* m_failure = nullptr;
     QString m_trustedHost;
     QString m_trustedSha256; // hexadecimal pairs joined by colons
 };
 
 // The connect dialog as sql::OpenDatabase runs it.
-bool RunSqlConnectDialog(QWidget* parent, sql::ConnectionSettings& settings);
+bool RunSqlConnectDialog(QWidget* parent, sql::ConnectionSettings& settings, const QString& failure);

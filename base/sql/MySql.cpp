@@ -99,14 +99,28 @@ void MySql::Close() {
 
 namespace {
 
+// Why a connect failed: the client library's code and text.
+struct ConnectRefusal {
+    int code = 0;
+    QString text;
+};
+
+// The operator's words for a refused connect.
+QString ConnectFailureText(const ConnectRefusal& refusal) {
+    if (refusal.code == CR_OUT_OF_MEMORY)
+        return refusal.text;
+    return refusal.code == kErrorUnknownDatabase
+                   ? QStringLiteral("Database does not exist.")
+                   : QStringLiteral("Failed to connect to database: Error: %1\n").arg(refusal.text);
+}
+
 // A handle connected with the program's session settings; none on failure,
-// with the reason in failure.
+// with the reason in refusal.
 MYSQL* OpenHandle(const QString& host, unsigned port, const QString& user, const QString& password,
-                  const QString& database, QString* failure) {
+                  const QString& database, ConnectRefusal& refusal) {
     MYSQL* handle = g_libraryReady ? mysql_init(nullptr) : nullptr;
     if (!handle) {
-        if (failure)
-            *failure = QStringLiteral("Unable to create a MySQL Session");
+        refusal = {CR_OUT_OF_MEMORY, QStringLiteral("Unable to create a MySQL Session")};
         return nullptr;
     }
     const my_bool reconnect = 0; // see MySql::ReadySession
@@ -130,12 +144,7 @@ MYSQL* OpenHandle(const QString& host, unsigned port, const QString& user, const
     if (mysql_real_connect(handle, hostUtf8.constData(), userUtf8.constData(), passwordUtf8.constData(),
                            database.isEmpty() ? nullptr : databaseUtf8.constData(), port, nullptr, kClientFlags))
         return handle;
-    if (failure) {
-        *failure = mysql_errno(handle) == kErrorUnknownDatabase
-                           ? QStringLiteral("Database does not exist.")
-                           : QStringLiteral("Failed to connect to database: Error: %1\n")
-                                     .arg(FromUtf8(mysql_error(handle)));
-    }
+    refusal = {static_cast<int>(mysql_errno(handle)), FromUtf8(mysql_error(handle))};
     mysql_close(handle);
     return nullptr;
 }
@@ -161,9 +170,13 @@ bool MySql::Connect(const QString& host, unsigned port, const QString& user, con
 bool MySql::TryConnect(const QString& host, unsigned port, const QString& user, const QString& password,
                        const QString& database, QString* failure) {
     Close();
-    MYSQL* handle = OpenHandle(host, port, user, password, database, failure);
-    if (!handle)
+    ConnectRefusal refusal;
+    MYSQL* handle = OpenHandle(host, port, user, password, database, refusal);
+    if (!handle) {
+        if (failure)
+            *failure = ConnectFailureText(refusal);
         return false;
+    }
     Adopt(handle, database);
     return true;
 }
@@ -200,11 +213,13 @@ bool MySql::PeerClosed() const {
 
 void MySql::Reconnect() {
     const QString database = FromUtf8(m_handle->db);
-    QString failure;
+    ConnectRefusal refusal;
     MYSQL* handle = OpenHandle(FromUtf8(m_handle->host), m_handle->port, FromUtf8(m_handle->user),
-                               FromUtf8(m_handle->passwd), database, &failure);
+                               FromUtf8(m_handle->passwd), database, refusal);
+    // The connect's own code and text: a server that is gone, or one that
+    // refuses the login or the database now.
     if (!handle)
-        throw ServerUnreachable(kErrorServerLost, failure.trimmed().toStdString());
+        ThrowError(refusal.code, refusal.text.toUtf8().constData());
     m_stream->Settle();
     m_multiStatementSession = 0;
     mysql_close(m_handle);

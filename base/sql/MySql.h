@@ -92,9 +92,10 @@ private:
     // reached the server (attempt 0 only). A lost session inside a
     // transaction throws the transaction's loss instead.
     bool MayRunAgain(int code, int attempt);
-    // A new session with the settings of the lost one; throws
-    // ServerUnreachable, keeping the lost one to try again later, when the
-    // server cannot be reached.
+    // A new session with the settings of the lost one. When the connect
+    // fails, the lost one is kept to try again later and the connect's own
+    // code and text are thrown: ServerUnreachable when the server cannot be
+    // reached, the error of its refusal (a login or database gone) else.
     void Reconnect();
     // Whether the server has closed the session's socket (or it is gone).
     bool PeerClosed() const;

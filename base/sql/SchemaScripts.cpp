@@ -88,6 +88,18 @@ void StartRecord(Server& connection, const QStringList& received) {
     connection.Execute(QByteArray("RENAME TABLE ") + kStartingRecordTable + " TO " + kAppliedScriptsTable);
 }
 
+// Whether the current database has the table.
+bool HasTable(Server& connection, const char* table) {
+    auto statement = connection.Prepare(
+            "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=?", 1);
+    statement->BindValue(0, Value::FromText(QString::fromLatin1(table)));
+    return statement->Execute()->GetScalar(true).ToInt() != 0;
+}
+
+int RowCount(Server& connection, const char* table) {
+    return connection.Execute(QByteArray("SELECT COUNT(*) FROM ") + table)->GetScalar(true).ToInt();
+}
+
 // A script read and split before anything is changed.
 struct LoadedScript {
     QString name;
@@ -140,6 +152,37 @@ void RecordScriptDone(Server& connection, const QString& name) {
     transaction.Commit();
 }
 
+// Earlier releases made the record of an older database first and filled
+// it afterwards: one stopped in between left an empty record beside the
+// tables of the scripts, a record that says nothing of what the database
+// has. A creation stopped before its first script was recorded leaves the
+// record empty too, but then that script is begun in the steps, or the
+// record's own tables are all the database holds.
+bool IsRecordUnfilled(Server& connection) {
+    if (RowCount(connection, kAppliedScriptsTable) != 0)
+        return false;
+    if (HasTable(connection, kScriptStepsTable) && RowCount(connection, kScriptStepsTable) != 0)
+        return false;
+    auto others = connection.Prepare("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() "
+                                     "AND TABLE_NAME NOT IN (?,?,?)",
+                                     3);
+    others->BindValue(0, Value::FromText(QString::fromLatin1(kAppliedScriptsTable)));
+    others->BindValue(1, Value::FromText(QString::fromLatin1(kScriptStepsTable)));
+    others->BindValue(2, Value::FromText(QString::fromLatin1(kStartingRecordTable)));
+    return others->Execute()->GetScalar(true).ToInt() != 0;
+}
+
+// The refusal of a database with an unfilled record whose tables are not
+// recognised: nothing tells which scripts it has, so none is applied.
+[[noreturn]] void ThrowUnfilledRecord(Server& connection) {
+    const QString database = connection.Execute("SELECT DATABASE()")->GetScalar(true).ToQString();
+    throw CMyException(E_FAIL, QStringLiteral("The database \"%1\" has tables but an empty record of its schema "
+                                              "scripts (table %2), and its tables are not those of a database of "
+                                              "this program: nothing tells which scripts it has, so it is left as "
+                                              "it is. Restore it from a backup, or choose another database.")
+                                       .arg(database, QString::fromLatin1(kAppliedScriptsTable)));
+}
+
 // The errors with which a statement answers when it was applied already:
 // an attempt may have stopped after a statement took effect but before its
 // step was recorded, and the next attempt then runs it again.
@@ -186,14 +229,11 @@ void ApplyScript(Server& connection, const LoadedScript& script, const AfterScri
         } catch (const Error& e) {
             // Only the statement an earlier attempt may have applied unrecorded.
             if (!(begun && i == first && SaysAlreadyApplied(e)))
-                throw CMyException(
-                        E_FAIL,
-                        QStringLiteral("The schema script %1 could not be applied: its statement %2 of %3 "
-                                       "(%4) failed: %5")
-                                .arg(script.name)
-                                .arg(i + 1)
-                                .arg(count)
-                                .arg(StatementHead(script.statements[std::size_t(i)]), QString::fromUtf8(e.what())));
+                throw CMyException(E_FAIL, QStringLiteral("The schema script %1 could not be applied: its "
+                                                          "statement %2 of %3 (%4) failed: %5")
+                                                   .arg(script.name, QString::number(i + 1), QString::number(count),
+                                                        StatementHead(script.statements[std::size_t(i)]),
+                                                        QString::fromUtf8(e.what())));
         }
         RecordStatementsApplied(connection, script.name, i + 1);
     }
@@ -243,10 +283,7 @@ std::vector<LoadedScript> LoadScripts(const QStringList& scripts) {
 } // namespace
 
 bool HasScriptRecord(Server& connection) {
-    auto statement = connection.Prepare(
-            "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_NAME=?", 1);
-    statement->BindValue(0, Value::FromText(QString::fromLatin1(kAppliedScriptsTable)));
-    return statement->Execute()->GetScalar(true).ToInt() != 0;
+    return HasTable(connection, kAppliedScriptsTable);
 }
 
 QString ScriptName(const QString& path) {
@@ -355,10 +392,18 @@ QStringList UpgradeSchema(Server& connection, const QStringList& scripts, const 
     SchemaLock lock(connection);
     if (IsDatabaseEmpty(connection))
         return {};
-    if (!HasScriptRecord(connection)) {
+    const bool recorded = HasScriptRecord(connection);
+    const bool unfilled = recorded && IsRecordUnfilled(connection);
+    if (!recorded || unfilled) {
         const std::optional<QStringList> received = unrecorded ? unrecorded(connection) : std::nullopt;
+        if (!received && unfilled)
+            ThrowUnfilledRecord(connection);
         if (!received)
             return {}; // not a database of this schema
+        // The empty record goes first: a stop before the full one is in
+        // place leaves no record, which the next attempt starts again.
+        if (unfilled)
+            connection.Execute(QByteArray("DROP TABLE ") + kAppliedScriptsTable);
         StartRecord(connection, *received);
     }
     return ApplyMissingScripts(connection, loaded, after, progress);

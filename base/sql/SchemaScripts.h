@@ -64,7 +64,10 @@ using UnrecordedScripts = std::function<std::optional<QStringList>(Server& conne
 // its own step (applied, then recorded), and returns their names. An empty
 // database is left to CreateSchema. A database without the record is first
 // given one from unrecorded (see there), in one step that a stop cannot
-// leave half-done. Within a script each statement
+// leave half-done. So is one whose record an earlier release made but left
+// empty beside the tables of its scripts (no script begun in the steps):
+// when unrecorded does not recognise it, nothing is applied and the error
+// says so. Within a script each statement
 // applied is recorded too (schema statements commit on their own). When a
 // statement fails, the scripts before it stay applied and recorded, its
 // script is not recorded, and the error names the script and the statement;

@@ -32,20 +32,23 @@ QString& OpenHost() {
     return host;
 }
 
-bool RunConnectDialog(QWidget* parent, ConnectionSettings& settings) {
+bool RunConnectDialog(QWidget* parent, ConnectionSettings& settings, const QString& failure) {
     const ConnectDialog& dialog = ConnectDialogs().Current();
-    return dialog && dialog(parent, settings);
+    return dialog && dialog(parent, settings, failure);
 }
 
 // The stored settings, tried before anything is shown: a workstation whose
-// connection works never sees the dialog. Nothing is shown when they fail.
-bool ConnectWithStoredSettings(MySql& connection, const ConnectionSettings& settings) {
+// connection works never sees the dialog. When they fail, failure receives
+// why, for the dialog to show (nothing when none are stored).
+bool ConnectWithStoredSettings(MySql& connection, const ConnectionSettings& settings, QString& failure) {
     if (settings.host.isEmpty())
         return false;
     try {
         const HostPort server = ParseHostPort(settings.host);
-        return connection.TryConnect(server.host, server.port, settings.user, settings.password, settings.database);
-    } catch (const invalid_host_exception&) {
+        return connection.TryConnect(server.host, server.port, settings.user, settings.password, settings.database,
+                                     &failure);
+    } catch (const invalid_host_exception& e) {
+        failure = QString::fromUtf8(e.what());
         return false;
     }
 }
@@ -101,7 +104,8 @@ public:
             if (!m_busy)
                 m_busy = BeginBusy(m_heading);
             m_busy->SetText(m_heading + QLatin1Char('\n') +
-                            QStringLiteral("Applying %1 (%2 of %3)").arg(script).arg(index).arg(count));
+                            QStringLiteral("Applying %1 (%2 of %3)")
+                                    .arg(script, QString::number(index), QString::number(count)));
             m_busy->SetPercent(100 * (index - 1) / count);
         };
     }
@@ -138,10 +142,8 @@ QString NotAJobDatabaseMessage(Server& connection, const QString& database) {
     return QStringLiteral("The database \"%1\" is not empty (%2 tables, %3 routines) but has no record of this "
                           "program's schema scripts (no table %4): it is not a job database of this program, and it "
                           "is left as it is. Choose another database, or an empty one.")
-            .arg(database)
-            .arg(tables.ToInt())
-            .arg(routines.ToInt())
-            .arg(QString::fromLatin1(kAppliedScriptsTable));
+            .arg(database, QString::number(tables.ToInt()), QString::number(routines.ToInt()),
+                 QString::fromLatin1(kAppliedScriptsTable));
 }
 
 } // namespace
@@ -205,10 +207,12 @@ bool OpenDatabase(QWidget* parent) {
     // What the operator enters is kept only once it proved to work: a
     // misspelt host or database never comes back at the next start.
     ConnectionSettings settings = LoadConnectionSettings();
-    const bool storedWork = ConnectWithStoredSettings(*connection, settings);
+    QString failure;
+    const bool storedWork = ConnectWithStoredSettings(*connection, settings, failure);
     while (!storedWork) {
-        if (!RunConnectDialog(parent, settings))
+        if (!RunConnectDialog(parent, settings, failure.trimmed()))
             return false;
+        failure.clear(); // from here on each failure shows its own message
         HostPort server;
         try {
             server = ParseHostPort(settings.host);

@@ -218,9 +218,8 @@ QString CSCRCutter::GetInfoString() {
     path.replace(QLatin1Char('='), QStringLiteral("&equals;"));
     path.replace(QLatin1Char('|'), QStringLiteral("&upright;"));
     return QStringLiteral("other-side=%1|header-width=%2|path=%3|batch=%4")
-            .arg(settings.OtherSide ? 1 : 0)
-            .arg(QString::number(settings.HeaderWidth, 'g', 6), path)
-            .arg(m_batch);
+            .arg(QString::number(settings.OtherSide ? 1 : 0), QString::number(settings.HeaderWidth, 'g', 6), path,
+                 QString::number(m_batch));
 }
 
 QString CSCRCutter::GetOrderLines() {

@@ -101,14 +101,15 @@ TEST_F(ScrCutter, EnvelopeLinesAndLengths) {
 // Batch numbers run from "Batch Next" and wrap to "Batch From"; a failed
 // batch leaves no file; the description escapes what would split it.
 TEST_F(ScrCutter, BatchesWrapAndAFailedBatchLeavesNoFile) {
-    Write({{"Print/Cutter/SCR/Path", Folder() + "/a=b|c"},
+    Write({{"Print/Cutter/SCR/Path", Folder() + "/a=b|c%1"},
            {"Print/Cutter/SCR/Batch From", 100},
            {"Print/Cutter/SCR/Batch To", 101},
            {"Print/Cutter/SCR/Batch Next", 101},
            {"Print/Cutter/SCR/Other Side", 1}});
     {
         CSCRCutter cutter;
-        EXPECT_EQ(QStringLiteral("other-side=1|header-width=5|path=%1/a&equals;b&upright;c|batch=101").arg(Folder()),
+        EXPECT_EQ(QStringLiteral("other-side=1|header-width=5|path=%1/a&equals;b&upright;c%2|batch=101")
+                          .arg(Folder(), QStringLiteral("%1")),
                   cutter.GetInfoString());
         ASSERT_TRUE(cutter.Begin(QString(), false));
         EXPECT_EQ(101, cutter.GetBatchNumber());

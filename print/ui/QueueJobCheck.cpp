@@ -19,7 +19,7 @@ QString WithReason(const QString& sentence, const QString& reason) {
 
 // A job as lpstat and the scheduler's log name it.
 QString JobName(const QString& queue, int id) {
-    return QStringLiteral("%1-%2").arg(queue.section(QLatin1Char('/'), 0, 0)).arg(id);
+    return QStringLiteral("%1-%2").arg(queue.section(QLatin1Char('/'), 0, 0), QString::number(id));
 }
 
 QString Refusal(const QString& queue, const spooler::QueueStatus& status, const QString& submitError) {

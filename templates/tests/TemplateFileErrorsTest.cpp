@@ -72,6 +72,9 @@ TEST(TemplateFileErrors, DamagedFilesAreRefusedWithTheirNameAndWhatIsWrong) {
                  changeTemplate(p, [](auto& root) { root.writeStream(QStringLiteral("@Attributes"), "\x00\x09"); });
              },
              " has a damaged @Attributes stream"},
+            {"no-images.oht",
+             [](const QString& p) { changeTemplate(p, [](auto& root) { root.remove(QStringLiteral("@Images")); }); },
+             " is damaged: it has no @Images storage"},
             {"missing.oht", [](const QString& p) { QFile::remove(p); }, " could not be found"},
     };
     for (const auto& c : cases) {

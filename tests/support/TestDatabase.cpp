@@ -74,7 +74,9 @@ std::unique_ptr<sql::MySql> Connect(const QString& database) {
 
 ScratchDatabase::ScratchDatabase(const QString& prefix) {
     static std::atomic<int> counter{0};
-    m_name = QStringLiteral("%1_%2_%3").arg(prefix.left(40)).arg(QCoreApplication::applicationPid()).arg(++counter);
+    m_name = QStringLiteral("%1_%2_%3")
+                     .arg(prefix.left(40), QString::number(QCoreApplication::applicationPid()),
+                          QString::number(++counter));
     auto admin = testdb::Connect();
     if (admin->IsOpen()) {
         admin->Execute("DROP DATABASE IF EXISTS " + admin->QuoteIdentifier(m_name));

@@ -26,8 +26,8 @@ std::unique_ptr<sql::MySql> Connect(const QString& database = QString());
 // A database created for one test and dropped when this object ends.
 class ScratchDatabase {
 public:
-    // The name starts with the prefix (letters, digits, underscores) and
-    // holds the process id and a counter.
+    // The name starts with the prefix (any text: the name is quoted
+    // wherever it is used) and holds the process id and a counter.
     explicit ScratchDatabase(const QString& prefix);
     ~ScratchDatabase();
     ScratchDatabase(const ScratchDatabase&) = delete;

@@ -1,5 +1,6 @@
-// Connecting at start-up: the dialog connects to the private server, and a
-// start whose stored connection works shows no dialog at all.
+// Connecting at start-up: the dialog connects to the private server, a
+// start whose stored connection works shows no dialog at all, and one whose
+// stored connection is refused shows the dialog with the server's reason.
 #include "app/tests/db/WorkstationFixture.h"
 #include "app/ui/SqlConnectDlg.h"
 #include "base/errors/ErrorReport.h"
@@ -7,6 +8,7 @@
 #include "base/ui/ModalDialog.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -50,19 +52,34 @@ TEST_F(ConnectDialogDb, AStartWithAWorkingStoredConnectionShowsNoDialog) {
     ASSERT_TRUE(OpenWorkstationDatabase(m_db.Name()));
     dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
     int shown = 0;
-    sql::SetConnectDialog([&](QWidget*, sql::ConnectionSettings&) {
+    sql::SetConnectDialog([&](QWidget*, sql::ConnectionSettings&, const QString&) {
         ++shown;
         return false;
     });
     EXPECT_TRUE(sql::OpenDatabase(nullptr));
     EXPECT_EQ(shown, 0);
+}
 
-    // Stored settings that no longer work bring the dialog, and nothing is shown about them.
-    dynamic_cast<sql::MySql&>(*sql::GetConnection()).Close();
-    sql::StoreConnectionSettings({Host(), testdb::User(), QStringLiteral("not-the-password"), m_db.Name()});
+// Stored settings the server refuses bring the program's own dialog, which
+// says why above the fields; nothing else is shown.
+TEST_F(ConnectDialogDb, AStoredUserTheServerRefusesBringsTheDialogWithTheServersReason) {
+    const QString refused = QStringLiteral("quenvar_refused_%1").arg(QCoreApplication::applicationPid());
+    sql::StoreConnectionSettings({Host(), refused, QStringLiteral("not-a-password"), m_db.Name()});
+    ScopedAnsweredModalDialogs answered;
     ScopedReportCapture reports;
+    QString said;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CSqlConnectDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (QLabel* failure = dialog->FailureLabel())
+            said = failure->text();
+        EXPECT_EQ(dialog->Edit(CSqlConnectDlg::IDC_USERNAME)->text(), refused);
+        dialog->reject();
+    });
     EXPECT_FALSE(sql::OpenDatabase(nullptr));
-    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(said.startsWith(
+            QStringLiteral("Failed to connect to database: Error: Access denied for user '%1'").arg(refused)))
+            << said.toStdString();
     EXPECT_EQ(reports.Count(), 0);
 }
 

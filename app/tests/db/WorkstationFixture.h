@@ -39,7 +39,7 @@ protected:
     // schema and its shared auxiliary database (dropped when the test ends).
     bool OpenWorkstationDatabase(const QString& database, const QString& host = QString()) {
         const QString server = host.isEmpty() ? QStringLiteral("127.0.0.1:%1").arg(testdb::Port()) : host;
-        sql::SetConnectDialog([server, database](QWidget*, sql::ConnectionSettings& settings) {
+        sql::SetConnectDialog([server, database](QWidget*, sql::ConnectionSettings& settings, const QString&) {
             settings = {server, testdb::User(), testdb::Password(), database};
             return true;
         });

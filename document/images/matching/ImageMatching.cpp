@@ -325,8 +325,8 @@ QString ImageMatching::GetMatchSequenceKey(const QString& imageId) {
 QString ImageMatching::MatchedObjectOf(const QString& imageId, int kind) {
     const MatchInfo& match = MatchRecord(imageId);
     if (match.Kind != kind)
-        throw CMyException(E_FAIL,
-                           QStringLiteral("Image %1 is not matched with an object of kind %2").arg(imageId).arg(kind));
+        throw CMyException(E_FAIL, QStringLiteral("Image %1 is not matched with an object of kind %2")
+                                           .arg(imageId, QString::number(kind)));
     return match.ObjectKey;
 }
 

@@ -70,6 +70,9 @@ TEST(QueueJobCheck, TheJobAndTheQueueAfterTheSendingDecideFailureOrWarning) {
         EXPECT_EQ(verdict.error.toStdString(), c.error.toStdString()) << c.what;
         EXPECT_EQ(verdict.warning.toStdString(), c.warning.toStdString()) << c.what;
     }
+    // A queue's name is the server's text, markers and all.
+    EXPECT_EQ(JudgeSentJob(QStringLiteral("lab%1"), Job{7, "Spring", JobState::Aborted, {}}, taking, {}).error,
+              QStringLiteral("The job lab%1-7 on the printer queue \"lab%1\" was aborted."));
 }
 
 TEST(QueueJobCheck, TheSentJobIsTheNewestAboveTheMarkWithTheDocumentsTitle) {

@@ -3,6 +3,7 @@
 #include "base/sql/MySql.h"
 #include "base/sql/MySqlHost.h"
 #include "base/sql/Result.h"
+#include "base/sql/ServerUnreachable.h"
 #include "base/sql/tests/db/MySqlColumnCases.h"
 #include "tests/support/TestDatabase.h"
 
@@ -47,6 +48,26 @@ TEST(MySqlConnection, FailedConnectionsReportAndReturnFalse) {
         ASSERT_EQ(capture.Count(), 1);
         EXPECT_TRUE(capture.Reports().front().text.startsWith(c.expectedStart))
                 << capture.Reports().front().text.toStdString();
+    }
+}
+
+// A lost session whose new connect is refused says why with the connect's
+// own code and text, not as a lost connection.
+TEST(MySqlConnection, ARefusedReconnectGivesTheConnectsOwnCodeAndText) {
+    ScratchDatabase gone("reconnect");
+    auto admin = testdb::Connect();
+    sql::MySql& connection = gone.Connection();
+    const int session = Scalar(connection, "SELECT CONNECTION_ID()").ToInt();
+    admin->Execute("DROP DATABASE " + admin->QuoteIdentifier(gone.Name()));
+    admin->Execute("KILL " + QByteArray::number(session));
+    try {
+        connection.Execute("DO 0");
+        FAIL() << "a statement ran without a session";
+    } catch (const sql::Error& e) {
+        EXPECT_EQ(e.Code(), 1049);
+        EXPECT_EQ(dynamic_cast<const sql::ServerUnreachable*>(&e), nullptr);
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("MySQL Error (1049): Unknown database")))
+                << e.what();
     }
 }
 

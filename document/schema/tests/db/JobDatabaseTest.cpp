@@ -51,7 +51,7 @@ protected:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_profile.path());
         // The connect dialog confirms the queued settings, one per call, and
         // is cancelled when none is left.
-        sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings) {
+        sql::SetConnectDialog([this](QWidget*, sql::ConnectionSettings& settings, const QString&) {
             ++m_dialogCalls;
             m_shownHosts << settings.host;
             if (m_answers.empty())
@@ -304,7 +304,7 @@ TEST_F(JobDatabaseTest, DatabaseWithOtherTablesIsNeverAltered) {
             {"Settings", "CREATE TABLE Settings (KeyName VARCHAR(64) PRIMARY KEY, IntegerValue INT) ENGINE=InnoDB"},
     };
     for (const auto& c : cases) {
-        testdb::ScratchDatabase scratch("jobdb_foreign");
+        testdb::ScratchDatabase scratch("jobdb_foreign%1"); // the operator's name, markers and all
         scratch.Connection().Execute(c.table);
         EXPECT_FALSE(sql::CreateJobSchema(scratch.Connection())) << c.name;
 

@@ -7,6 +7,7 @@
 #include "base/sql/Result.h"
 #include "base/sql/SchemaScripts.h"
 #include "base/sql/Server.h"
+#include "base/sql/SqlScript.h"
 #include "base/sql/Value.h"
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
@@ -34,6 +35,17 @@ QStringList SortedNames(QStringList names) {
 int Count(sql::Server& connection, const QByteArray& query) {
     return connection.Execute(query)->GetScalar(true).ToInt();
 }
+
+QStringList AllScriptNames() {
+    QStringList names;
+    for (const QString& script : sql::JobSchemaScripts())
+        names << sql::ScriptName(script);
+    return names;
+}
+
+// The record as earlier releases made it, before they filled it.
+const QByteArray kEmptyRecord = "CREATE TABLE SchemaScripts (ScriptName VARCHAR(190) NOT NULL, AppliedAt DATETIME "
+                                "NOT NULL, PRIMARY KEY (ScriptName)) ENGINE=InnoDB";
 
 class SchemaUpgradeTest : public testing::Test {
 protected:
@@ -78,6 +90,56 @@ TEST_F(SchemaUpgradeTest, AnEarlierBuildsDatabaseGetsOnlyWhatItLacksOnce) {
     EXPECT_EQ(sql::UpgradeJobSchema(connection, scripts), QStringList());
     EXPECT_EQ(sql::UpgradeJobSchema(connection), QStringList());
     EXPECT_EQ(sql::AppliedScripts(connection).size(), sql::ScriptsBeforeTheRecord().size() + later.size());
+}
+
+// Earlier releases made the record of such a database before they filled
+// it; one stopped in between left the record empty beside the tables. The
+// first opening recognises what is there and completes the upgrade.
+TEST_F(SchemaUpgradeTest, AnEarlierBuildsDatabaseWithAnEmptyRecordOpensAtOnce) {
+    MakeEarlierBuildDatabase();
+    sql::Server& connection = m_scratch.Connection();
+    connection.Execute(kEmptyRecord);
+    ASSERT_TRUE(sql::ReadyJobDatabase(connection, m_scratch.Name()));
+    EXPECT_EQ(sql::AppliedScripts(connection), AllScriptNames());
+    EXPECT_EQ(sql::CheckSchemaVersion(connection), sql::SchemaCompatible);
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+                                "TABLE_NAME LIKE 'SchemaScripts%'"),
+              2); // the record and the steps, nothing left over
+}
+
+// Tables beside an empty record that are not an earlier job database's:
+// refused with a message that says so, and nothing is applied.
+TEST_F(SchemaUpgradeTest, AnEmptyRecordBesideTablesOfAnotherSchemaIsRefused) {
+    sql::Server& connection = m_scratch.Connection();
+    connection.Execute("CREATE TABLE Other (x INT) ENGINE=InnoDB");
+    connection.Execute(kEmptyRecord);
+    try {
+        sql::UpgradeJobSchema(connection);
+        ADD_FAILURE() << "scripts were applied to an unknown database";
+    } catch (const CMyException& e) {
+        EXPECT_EQ(e.GetText().toStdString(),
+                  QStringLiteral("The database \"%1\" has tables but an empty record of its schema scripts (table "
+                                 "SchemaScripts), and its tables are not those of a database of this program: "
+                                 "nothing tells which scripts it has, so it is left as it is. Restore it from a "
+                                 "backup, or choose another database.")
+                          .arg(m_scratch.Name())
+                          .toStdString());
+    }
+    EXPECT_EQ(Count(connection, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE()"), 2);
+}
+
+// A creation stopped in its first script leaves the record empty too, with
+// that script begun: it is completed, never taken for an earlier database.
+TEST_F(SchemaUpgradeTest, ACreationStoppedInItsFirstScriptIsCompleted) {
+    sql::Server& connection = m_scratch.Connection();
+    connection.Execute(kEmptyRecord);
+    connection.Execute("CREATE TABLE SchemaScriptSteps (ScriptName VARCHAR(190) NOT NULL, StatementsApplied INT NOT "
+                       "NULL, PRIMARY KEY (ScriptName)) ENGINE=InnoDB");
+    connection.Execute("INSERT INTO SchemaScriptSteps VALUES ('0010-settings.sql',0)");
+    // Its one statement took effect, unrecorded.
+    connection.Execute(sql::SplitSqlScript(sql::ReadScript(sql::JobSchemaScripts().first())).front());
+    EXPECT_EQ(sql::UpgradeJobSchema(connection), AllScriptNames());
+    EXPECT_EQ(sql::CheckSchemaVersion(connection), sql::SchemaCompatible);
 }
 
 TEST_F(SchemaUpgradeTest, TheProgramsScriptsAreTheFrozenListOfTheEarlierBuild) {

@@ -89,6 +89,14 @@ TEST_F(ImageMatchingDb, ObjectListsPrimaryImagesAndMatchObjects) {
     backend->Images().Matching().MatchWithMiscellaneous(byNumber[3], QStringLiteral("teacher"));
     EXPECT_EQ(document.GetMatchObject(byNumber[3]), ObjectRef(ObjectKindMiscellaneous, QString()));
     EXPECT_THROW(backend->Images().Matching().GetMatchedSubject(byNumber[3]), CMyException);
+    // An id is text: a marker in it is no place for the kind.
+    try {
+        backend->Images().Matching().GetMatchedSubject(QStringLiteral("7%1"));
+        ADD_FAILURE() << "an unmatched id was taken as matched";
+    } catch (const CMyException& e) {
+        EXPECT_EQ(e.GetText(), QStringLiteral("Image 7%1 is not matched with an object of kind ") +
+                                       QString::number(ObjectKindSubject));
+    }
     EXPECT_EQ(document.GetImageForObject(ObjectRef(ObjectKindImage, "999"), QString()), QStringLiteral("999"));
     EXPECT_THROW(document.GetImageForObject(ObjectRef(ObjectKindTicket, "1"), QString()), std::invalid_argument);
 

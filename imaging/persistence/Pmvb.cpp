@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define PMVB_HAS_SSSE3_PATH 1
@@ -57,6 +58,10 @@ constexpr quint64 kZstdMostExpansion = 32768;
 // Raw bytes a strip aims at: big enough that the packing loses nothing worth
 // having to the cuts, small enough that a page makes work for every core.
 constexpr quint64 kStripBytes = 256 * 1024;
+// The most a strip's unpacking takes before its data has shown it holds
+// more: the writer's strips (kStripBytes, or one row of a picture up to
+// 262,140 pixels wide with its mask) fit at once.
+constexpr size_t kStripFirstBytes = 4u << 20;
 constexpr int kStripTableEntry = 4;
 
 enum PixelFormat : quint8 { Gray8 = 1, Rgb888 = 2, Argb32 = 3 };
@@ -401,8 +406,9 @@ Status unpackWholeStream(const QByteArray& bytes, const Header& h, quint64 expec
     return Status::ok();
 }
 
-// One strip of version 2 (zlib) or 3 (zstd) into exactly `size` bytes.
-bool unpackStrip(quint16 version, const uchar* packed, size_t packedSize, uchar* raw, size_t size) {
+// One strip of version 2 (zlib) or 3 (zstd) of at most kStripFirstBytes
+// into exactly `size` bytes, in one call.
+bool unpackSmallStrip(quint16 version, const uchar* packed, size_t packedSize, uchar* raw, size_t size) {
     if (version == kDeflateStripVersion) {
         libdeflate_decompressor* inflater = threadInflater();
         return inflater &&
@@ -410,6 +416,73 @@ bool unpackStrip(quint16 version, const uchar* packed, size_t packedSize, uchar*
     }
     ZSTD_DCtx* decompressor = threadDecompressor();
     return decompressor && ZSTD_decompressDCtx(decompressor, raw, size, packed, packedSize) == size;
+}
+
+// The room for a larger strip's next piece: twice what it unpacked so far,
+// never more than the strip's size.
+void growForMore(std::vector<uchar>& raw, size_t size) {
+    raw.resize(std::min(size, std::max(kStripFirstBytes, raw.size() * 2)));
+}
+
+// A zlib strip larger than kStripFirstBytes, inflated piece by piece into
+// memory taken as it unpacks.
+bool inflateLargeStrip(const uchar* packed, size_t packedSize, std::vector<uchar>& raw, size_t size) {
+    z_stream stream{};
+    if (packedSize > std::numeric_limits<uInt>::max() || inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(packed);
+    stream.avail_in = static_cast<uInt>(packedSize);
+    // Each call that returns Z_OK made progress; one that cannot (the data
+    // ends early, or holds more than the strip) ends the loop.
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (stream.total_out == raw.size() && raw.size() < size)
+            growForMore(raw, size);
+        stream.next_out = raw.data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(raw.size() - stream.total_out);
+        rc = inflate(&stream, Z_NO_FLUSH);
+    }
+    const bool whole = rc == Z_STREAM_END && stream.total_out == size;
+    inflateEnd(&stream);
+    return whole;
+}
+
+// A zstd strip larger than kStripFirstBytes, decompressed piece by piece
+// into memory taken as it unpacks.
+bool decompressLargeStrip(const uchar* packed, size_t packedSize, std::vector<uchar>& raw, size_t size) {
+    ZSTD_DCtx* decompressor = threadDecompressor();
+    if (!decompressor || ZSTD_isError(ZSTD_DCtx_reset(decompressor, ZSTD_reset_session_only)))
+        return false;
+    ZSTD_inBuffer in{packed, packedSize, 0};
+    ZSTD_outBuffer out{nullptr, 0, 0};
+    // Until every frame is read; a call that makes no progress (the data
+    // ends inside a frame, or it holds more than the strip) fails.
+    size_t rc = 1;
+    while (in.pos < in.size || rc != 0) {
+        if (out.pos == raw.size() && raw.size() < size)
+            growForMore(raw, size);
+        out.dst = raw.data();
+        out.size = raw.size();
+        const size_t before = in.pos + out.pos;
+        rc = ZSTD_decompressStream(decompressor, &out, &in);
+        if (ZSTD_isError(rc) || in.pos + out.pos == before)
+            return false;
+    }
+    return out.pos == size;
+}
+
+// One strip of version 2 (zlib) or 3 (zstd) into exactly `size` bytes in
+// `raw`. A strip larger than the writer makes takes its memory only as its
+// data unpacks, so a damaged one claiming a huge strip fails early.
+bool unpackStrip(quint16 version, const uchar* packed, size_t packedSize, std::vector<uchar>& raw, size_t size) {
+    if (size <= kStripFirstBytes) {
+        raw.resize(size);
+        return unpackSmallStrip(version, packed, packedSize, raw.data(), size);
+    }
+    raw.clear();
+    const bool whole = version == kDeflateStripVersion ? inflateLargeStrip(packed, packedSize, raw, size)
+                                                       : decompressLargeStrip(packed, packedSize, raw, size);
+    return whole && raw.size() == size;
 }
 
 // Versions 2 and 3: the strip table, then each strip unpacked on its own.
@@ -442,8 +515,8 @@ Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QIm
     runInParallel(static_cast<int>(stripCount), [&](int strip) {
         const StripRows rows = stripRows(strip, stripHeight, static_cast<int>(h.height));
         const size_t rawSize = size_t(rows.count) * (pixelRow + (h.hasMask ? size_t(w) : 0));
-        std::vector<uchar> raw(rawSize);
-        if (!unpackStrip(h.version, p + offsets[strip], offsets[strip + 1] - offsets[strip], raw.data(), rawSize)) {
+        std::vector<uchar> raw;
+        if (!unpackStrip(h.version, p + offsets[strip], offsets[strip + 1] - offsets[strip], raw, rawSize)) {
             failed[static_cast<size_t>(strip)] = 1;
             return;
         }

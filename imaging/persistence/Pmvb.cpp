@@ -485,8 +485,31 @@ bool unpackStrip(quint16 version, const uchar* packed, size_t packedSize, std::v
     return whole && raw.size() == size;
 }
 
-// Versions 2 and 3: the strip table, then each strip unpacked on its own.
-Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QImage& mask) {
+// Where each strip of version 2 or 3 lies, and the rows each holds.
+struct StripTable {
+    int stripHeight = 0;
+    std::vector<quint64> offsets; // one more than the strips: the last ends the data
+};
+
+size_t stripRawSize(const Header& h, const StripRows& rows) {
+    return size_t(rows.count) * (size_t(h.width) * bytesPerPixel(h.format) + (h.hasMask ? size_t(h.width) : 0));
+}
+
+// Whether a strip's packed bytes begin as a zlib stream (version 2) or a
+// zstd frame no larger than the strip (version 3) begins: garbage is
+// refused before the picture's memory is taken.
+bool stripStartsWell(quint16 version, const uchar* packed, size_t packedSize, size_t rawSize) {
+    if (version == kDeflateStripVersion) {
+        constexpr int kDeflateMethod = 8;
+        return packedSize >= 2 && (packed[0] & 0x0F) == kDeflateMethod && (packed[0] * 256 + packed[1]) % 31 == 0;
+    }
+    const unsigned long long declared = ZSTD_getFrameContentSize(packed, packedSize);
+    return declared != ZSTD_CONTENTSIZE_ERROR && (declared == ZSTD_CONTENTSIZE_UNKNOWN || declared <= rawSize);
+}
+
+// Versions 2 and 3: the strip table, read and checked before anything is
+// unpacked.
+Status readStripTable(const QByteArray& bytes, const Header& h, StripTable* table) {
     const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
     const quint64 size = quint64(bytes.size());
     if (size < kPmvbHeaderSize + 8)
@@ -497,24 +520,37 @@ Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QIm
         return corrupt();
     // The writer may state more rows per strip than the picture has (one
     // strip then holds them all); only the picture's rows are unpacked.
-    const int stripHeight = static_cast<int>(std::min<quint64>(rowsPerStrip, h.height));
+    table->stripHeight = static_cast<int>(std::min<quint64>(rowsPerStrip, h.height));
     const quint64 tableEnd = kPmvbHeaderSize + 8 + quint64(stripCount) * kStripTableEntry;
     if (tableEnd > size)
         return corrupt();
-    std::vector<quint64> offsets(stripCount + 1);
-    offsets[0] = tableEnd;
+    std::vector<quint64>& offsets = table->offsets;
+    offsets.assign(stripCount + 1, tableEnd);
     for (quint32 i = 0; i < stripCount; ++i)
         offsets[i + 1] = offsets[i] + qFromLittleEndian<quint32>(p + kPmvbHeaderSize + 8 + i * kStripTableEntry);
     if (offsets[stripCount] != size)
         return corrupt();
+    for (quint32 i = 0; i < stripCount; ++i) {
+        const StripRows rows = stripRows(int(i), table->stripHeight, static_cast<int>(h.height));
+        if (!stripStartsWell(h.version, p + offsets[i], offsets[i + 1] - offsets[i], stripRawSize(h, rows)))
+            return corrupt();
+    }
+    return Status::ok();
+}
 
+// Versions 2 and 3: each strip unpacked on its own.
+Status unpackStrips(const QByteArray& bytes, const Header& h, const StripTable& table, QImage& image, QImage& mask) {
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const std::vector<quint64>& offsets = table.offsets;
+    const quint32 stripCount = quint32(offsets.size() - 1);
+    const int stripHeight = table.stripHeight;
     const int w = static_cast<int>(h.width);
     const int bpp = bytesPerPixel(h.format);
     const size_t pixelRow = size_t(w) * bpp;
     std::vector<char> failed(stripCount, 0);
     runInParallel(static_cast<int>(stripCount), [&](int strip) {
         const StripRows rows = stripRows(strip, stripHeight, static_cast<int>(h.height));
-        const size_t rawSize = size_t(rows.count) * (pixelRow + (h.hasMask ? size_t(w) : 0));
+        const size_t rawSize = stripRawSize(h, rows);
         std::vector<uchar> raw;
         if (!unpackStrip(h.version, p + offsets[strip], offsets[strip + 1] - offsets[strip], raw, rawSize)) {
             failed[static_cast<size_t>(strip)] = 1;
@@ -566,6 +602,14 @@ Status decodePmvbUnguarded(const QByteArray& bytes, Decoded* out) {
     if (expected > 0x7FFFFFFFu)
         return Status(E_OUTOFMEMORY, QStringLiteral("PMVB image too large"));
 
+    // The strips are checked before the picture's memory is taken.
+    StripTable strips;
+    if (h.version != kWholeStreamVersion) {
+        const Status table = readStripTable(bytes, h, &strips);
+        if (!table.isOk())
+            return table;
+    }
+
     const int w = static_cast<int>(h.width);
     const int ht = static_cast<int>(h.height);
     const QImage::Format qf = h.format == Gray8    ? QImage::Format_Grayscale8
@@ -581,7 +625,7 @@ Status decodePmvbUnguarded(const QByteArray& bytes, Decoded* out) {
             return Status(E_OUTOFMEMORY, QStringLiteral("No memory for a %1 x %2 mask").arg(w).arg(ht));
     }
     const Status unpacked = h.version == kWholeStreamVersion ? unpackWholeStream(bytes, h, expected, image, mask)
-                                                             : unpackStrips(bytes, h, image, mask);
+                                                             : unpackStrips(bytes, h, strips, image, mask);
     if (!unpacked.isOk())
         return unpacked;
     out->image = image;

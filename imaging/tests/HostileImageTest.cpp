@@ -201,12 +201,18 @@ TEST(HostileImages, RunningOutOfMemoryWhileReadingIsAStatus) {
 TEST(HostileImages, AllocationFailuresInEveryLoaderAreAStatus) {
     if (kUnderSanitizer)
         GTEST_SKIP() << "the sanitizer's allocator cannot run under an address-space limit";
-    // PMVB promising 16384 x 24000 ARGB pixels (within the picture limit),
-    // with enough bytes after the header to make that plausible.
-    QByteArray pmvb = dibOf(alphaPicture())->saveBytes(FormatPmvb);
+    // PMVB promising 16384 x 24000 ARGB pixels (within the picture limit):
+    // one zlib strip (version 2) with enough bytes to make that plausible.
+    QByteArray pmvb = dibOf(alphaPicture())->saveBytes(FormatPmvb).left(36);
+    qToLittleEndian<quint16>(2, pmvb.data() + 4);
     qToLittleEndian<quint32>(16384, pmvb.data() + 6);
     qToLittleEndian<quint32>(24000, pmvb.data() + 10);
-    pmvb += QByteArray(3 << 20, '\0');
+    const QByteArray strip = QByteArray("\x78\x9C", 2) + QByteArray(3 << 20, '\0');
+    QByteArray table(12, '\0');
+    qToLittleEndian<quint32>(24000, table.data());
+    qToLittleEndian<quint32>(1, table.data() + 4);
+    qToLittleEndian<quint32>(quint32(strip.size()), table.data() + 8);
+    pmvb += table + strip;
     // Run-length TGA promising 65535 x 6000 RGB pixels, 128 per packet.
     QByteArray tga(18, '\0');
     tga[2] = 10;

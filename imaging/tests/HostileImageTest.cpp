@@ -121,7 +121,26 @@ int loadsUnderLimitAnswerOutOfMemory(const QByteArray& pmvb, const QByteArray& t
     return target.isNull() ? 0 : 1;
 }
 
+// Run in a child: 0 when the file is refused as damaged (not for want of
+// memory) with little address space to spare.
+int refusedAsDamagedUnderLimit(const QByteArray& bytes) {
+    limitAddressSpace(kHeadroom);
+    Dib target;
+    const Status status = target.loadBytes(bytes);
+    return status.hr() == E_FAIL && status.text() == QLatin1String("Truncated or corrupt PMVB image data") ? 0 : 1;
+}
+
 } // namespace
+
+// A PMVB claiming 20,000 x 20,000 pixels whose one strip is filler, not a
+// zstd frame: refused before its 1.6 GB bitmap is allocated.
+TEST(HostileImages, StripsThatAreNotPackedDataAreRefusedBeforeTheBitmap) {
+    if (kUnderSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator cannot run under an address-space limit";
+    const QByteArray bytes = readFile(goldenPath(QStringLiteral("hostile/pmvb-huge-strip.pmvb")));
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EXIT(std::_Exit(refusedAsDamagedUnderLimit(bytes)), ::testing::ExitedWithCode(0), "");
+}
 
 // 65,536 strips of 4,096 pixels each claim the whole 512 KiB file: copying
 // them would take 32 GiB; the directory is refused before any copy.

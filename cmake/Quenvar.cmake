@@ -151,7 +151,7 @@ endfunction()
 function(quenvar_add_fuzz_target name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS;REPLAY_ALSO" ${ARGN})
   set(common ${PROJECT_SOURCE_DIR}/fuzz/FuzzApplication.cpp ${PROJECT_SOURCE_DIR}/fuzz/FuzzBytes.h
-    ${PROJECT_SOURCE_DIR}/fuzz/FuzzFile.h ${PROJECT_SOURCE_DIR}/fuzz/FuzzTarget.h)
+    ${PROJECT_SOURCE_DIR}/fuzz/FuzzCheck.h ${PROJECT_SOURCE_DIR}/fuzz/FuzzFile.h ${PROJECT_SOURCE_DIR}/fuzz/FuzzTarget.h)
   if(QUENVAR_BUILD_TESTS)
     add_executable(fuzz_${name}_replay ${F_SOURCES} ${common} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
     target_compile_options(fuzz_${name}_replay PRIVATE ${QUENVAR_WARNINGS})

@@ -1,6 +1,7 @@
 #pragma once
 // The fuzzer's bytes as a file, for readers that read only files: one file
-// in a temporary folder of the process, rewritten for every input.
+// of each name in a temporary folder of the process, rewritten for every
+// input.
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -15,4 +16,9 @@ inline QString fuzzFile(const std::uint8_t* data, std::size_t size, const QStrin
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     return path;
+}
+
+// Bytes a target wrote, as a file beside the input for a reader of files.
+inline QString writtenFile(const QByteArray& bytes, const QString& name) {
+    return fuzzFile(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), name);
 }

@@ -29,10 +29,13 @@ bool S3Address::IsValidBucketName(const QString& bucket) {
             QStringLiteral("[a-z0-9]([a-z0-9-]*[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]*[a-z0-9])?)*")));
     static const QRegularExpression ipv4(
             QRegularExpression::anchoredPattern(QStringLiteral("\\d+\\.\\d+\\.\\d+\\.\\d+")));
+    // No label may be an internationalised one ("xn--", the service's rule
+    // for the first): the network layer would send it decoded, so the host
+    // signed and the host asked for would differ.
+    const bool internationalised = (QLatin1Char('.') + bucket).contains(QLatin1String(".xn--"));
     return bucket.size() >= 3 && bucket.size() <= 63 && labels.match(bucket).hasMatch() &&
-           !ipv4.match(bucket).hasMatch() && !bucket.startsWith(QLatin1String("xn--")) &&
-           !bucket.startsWith(QLatin1String("sthree-")) && !bucket.endsWith(QLatin1String("-s3alias")) &&
-           !bucket.endsWith(QLatin1String("--ol-s3"));
+           !ipv4.match(bucket).hasMatch() && !internationalised && !bucket.startsWith(QLatin1String("sthree-")) &&
+           !bucket.endsWith(QLatin1String("-s3alias")) && !bucket.endsWith(QLatin1String("--ol-s3"));
 }
 
 S3Address S3Address::Of(const QString& endpoint, const QString& bucket, const QString& objectKey) {

@@ -12,7 +12,8 @@
 // storage service's naming rules (3 to 63 lower-case letters, digits, dots
 // and hyphens in labels separated by single dots, each label beginning and
 // ending with a letter or digit, not an IPv4 address, no reserved prefix or
-// suffix); any other throws CMyException E_FAIL before anything is sent. So
+// suffix, no label beginning "xn--"); any other throws CMyException E_FAIL
+// before anything is sent. So
 // does an endpoint that is not https, or not plain http to a loopback
 // address.
 //

@@ -89,8 +89,8 @@ Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out) {
         if (!size.isOk())
             return size;
     }
-    if (format == FormatBmp) {
-        const Status truncated = bmpTruncation(bytes);
+    if (format == FormatBmp || format == FormatPng) {
+        const Status truncated = format == FormatBmp ? bmpTruncation(bytes) : pngTruncation(bytes);
         if (!truncated.isOk())
             return truncated;
     }

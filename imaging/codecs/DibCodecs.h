@@ -45,6 +45,10 @@ Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out);
 // A BMP whose file ends before the pixels its header claims: the refusal
 // (Qt's reader takes it, the missing rows black); ok otherwise.
 Status bmpTruncation(const QByteArray& bytes);
+// A PNG whose compressed data cannot hold the rows its header claims: the
+// refusal (Qt's reader would allocate the whole picture first); ok
+// otherwise.
+Status pngTruncation(const QByteArray& bytes);
 
 Status decodeTga(const QByteArray& bytes, Decoded* out);
 bool tgaHeader(const QByteArray& head, HeaderInfo* out);

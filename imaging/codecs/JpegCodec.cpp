@@ -231,14 +231,64 @@ Status RefusalOfWarnings(const QByteArray& bytes) {
     return Status::ok();
 }
 
+bool isRestartMarker(uchar marker) {
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+// Where the entropy-coded data starting at `at` ends: at the first marker
+// other than a stuffed 0xFF 0x00 or a restart marker, or at the end.
+qint64 endOfEntropyCodedData(const uchar* p, qint64 size, qint64 at) {
+    for (; at + 1 < size; ++at)
+        if (p[at] == 0xFF && p[at + 1] != 0x00 && !isRestartMarker(p[at + 1]))
+            return at;
+    return size;
+}
+
+// The bytes of the stream's entropy-coded scans, where its pixels are
+// packed: without the headers, tables and metadata, and without whatever
+// follows the end marker or a segment that runs past the end of the bytes.
+// Bytes between segments are skipped as libjpeg skips them.
+qint64 entropyCodedBytes(const QByteArray& bytes) {
+    constexpr uchar kTem = 0x01, kStartOfScan = 0xDA, kEndOfImage = 0xD9;
+    const auto* p = bytesOf(bytes);
+    const qint64 size = bytes.size();
+    qint64 total = 0;
+    qint64 at = 2; // after the start-of-image marker
+    while (at < size) {
+        if (p[at] != 0xFF) {
+            ++at;
+            continue;
+        }
+        while (at < size && p[at] == 0xFF) // fill bytes before a marker
+            ++at;
+        if (at >= size || p[at] == kEndOfImage)
+            break;
+        const uchar marker = p[at++];
+        if (marker == kTem || isRestartMarker(marker))
+            continue; // no length follows
+        if (at + 2 > size)
+            break;
+        const qint64 length = qFromBigEndian<quint16>(p + at);
+        if (length < 2 || at + length > size)
+            break;
+        at += length;
+        if (marker == kStartOfScan) {
+            const qint64 end = endOfEntropyCodedData(p, size, at);
+            total += end - at;
+            at = end;
+        }
+    }
+    return total;
+}
+
 // Huffman codes take at least a bit for each 8 x 8 block of a component;
-// even the flattest camera or scanner picture needs more than a byte for a
-// few hundred pixels. A header claiming far more pixels than that is
-// checked before its bitmap is allocated.
+// even the flattest camera or scanner picture needs more than a byte of
+// its scans for a few hundred pixels. A header claiming far more pixels
+// than that is checked before its bitmap is allocated.
 constexpr qint64 kMostPixelsPerByte = 1024;
 
 bool claimsMoreThanItsData(const QByteArray& bytes, const JpegHeader& header) {
-    return qint64(header.width) * header.height > qint64(bytes.size()) * kMostPixelsPerByte;
+    return qint64(header.width) * header.height > entropyCodedBytes(bytes) * kMostPixelsPerByte;
 }
 
 } // namespace

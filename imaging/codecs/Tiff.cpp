@@ -300,15 +300,17 @@ QString chunksRefusal(const Reader& reader, const Tags& tags, qint64 fileSize) {
 // about 1032 to 1, LZW 4096 bytes for a code of 9 to 12 bits, and for the
 // others (JPEG, zstd, LZMA, those Qt's plug-in may know and we do not) no
 // more than a zstd frame's 32768 to 1. The fax codings of one-bit pictures
-// pack blank rows tighter still and are not bounded here; 0 for them.
-quint64 mostExpansion(qint64 compression) {
+// pack blank rows tighter still and are not bounded here (0); they code
+// nothing else, so a fax coding claimed for other samples is bounded as an
+// unknown one.
+quint64 mostExpansion(qint64 compression, bool oneBitSample) {
     switch (compression) {
     case 1:
         return 1;
     case 2:
     case 3:
     case 4:
-        return 0;
+        return oneBitSample ? 0 : 32768;
     case 32773:
         return 64;
     case 8:
@@ -326,15 +328,16 @@ quint64 mostExpansion(qint64 compression) {
 // for which Qt's plug-in would allocate before reading a strip); empty
 // otherwise.
 QString packedChunksRefusal(const Tags& tags) {
-    const quint64 expansion = mostExpansion(firstInteger(tags, Compression, 1));
+    const QVector<double> bits = tags.value(BitsPerSample, QVector<double>{1});
+    const quint64 spp = static_cast<quint64>(qBound<qint64>(1, firstInteger(tags, SamplesPerPixel, 1), 65535));
+    const bool oneBitSample = spp == 1 && bits.size() == 1 && bits.first() == 1;
+    const quint64 expansion = mostExpansion(firstInteger(tags, Compression, 1), oneBitSample);
     if (expansion == 0)
         return QString();
     const bool tiled = tags.contains(TileOffsets);
     quint64 packed = 0;
     for (double count : tags.value(tiled ? TileByteCounts : StripByteCounts))
         packed += static_cast<quint64>(count);
-    const QVector<double> bits = tags.value(BitsPerSample, QVector<double>{1});
-    const quint64 spp = static_cast<quint64>(qBound<qint64>(1, firstInteger(tags, SamplesPerPixel, 1), 65535));
     // One value for every sample, or one for all of them.
     const quint64 bitsPerPixel =
             bits.size() > 1 ? std::accumulate(bits.begin(), bits.end(), quint64(0),

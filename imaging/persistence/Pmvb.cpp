@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define PMVB_HAS_SSSE3_PATH 1
@@ -57,6 +58,10 @@ constexpr quint64 kZstdMostExpansion = 32768;
 // Raw bytes a strip aims at: big enough that the packing loses nothing worth
 // having to the cuts, small enough that a page makes work for every core.
 constexpr quint64 kStripBytes = 256 * 1024;
+// The most a strip's unpacking takes before its data has shown it holds
+// more: the writer's strips (kStripBytes, or one row of a picture up to
+// 262,140 pixels wide with its mask) fit at once.
+constexpr size_t kStripFirstBytes = 4u << 20;
 constexpr int kStripTableEntry = 4;
 
 enum PixelFormat : quint8 { Gray8 = 1, Rgb888 = 2, Argb32 = 3 };
@@ -401,8 +406,9 @@ Status unpackWholeStream(const QByteArray& bytes, const Header& h, quint64 expec
     return Status::ok();
 }
 
-// One strip of version 2 (zlib) or 3 (zstd) into exactly `size` bytes.
-bool unpackStrip(quint16 version, const uchar* packed, size_t packedSize, uchar* raw, size_t size) {
+// One strip of version 2 (zlib) or 3 (zstd) of at most kStripFirstBytes
+// into exactly `size` bytes, in one call.
+bool unpackSmallStrip(quint16 version, const uchar* packed, size_t packedSize, uchar* raw, size_t size) {
     if (version == kDeflateStripVersion) {
         libdeflate_decompressor* inflater = threadInflater();
         return inflater &&
@@ -412,8 +418,98 @@ bool unpackStrip(quint16 version, const uchar* packed, size_t packedSize, uchar*
     return decompressor && ZSTD_decompressDCtx(decompressor, raw, size, packed, packedSize) == size;
 }
 
-// Versions 2 and 3: the strip table, then each strip unpacked on its own.
-Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QImage& mask) {
+// The room for a larger strip's next piece: twice what it unpacked so far,
+// never more than the strip's size.
+void growForMore(std::vector<uchar>& raw, size_t size) {
+    raw.resize(std::min(size, std::max(kStripFirstBytes, raw.size() * 2)));
+}
+
+// A zlib strip larger than kStripFirstBytes, inflated piece by piece into
+// memory taken as it unpacks.
+bool inflateLargeStrip(const uchar* packed, size_t packedSize, std::vector<uchar>& raw, size_t size) {
+    z_stream stream{};
+    if (packedSize > std::numeric_limits<uInt>::max() || inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(packed);
+    stream.avail_in = static_cast<uInt>(packedSize);
+    // Each call that returns Z_OK made progress; one that cannot (the data
+    // ends early, or holds more than the strip) ends the loop.
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (stream.total_out == raw.size() && raw.size() < size)
+            growForMore(raw, size);
+        stream.next_out = raw.data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(raw.size() - stream.total_out);
+        rc = inflate(&stream, Z_NO_FLUSH);
+    }
+    const bool whole = rc == Z_STREAM_END && stream.total_out == size;
+    inflateEnd(&stream);
+    return whole;
+}
+
+// A zstd strip larger than kStripFirstBytes, decompressed piece by piece
+// into memory taken as it unpacks.
+bool decompressLargeStrip(const uchar* packed, size_t packedSize, std::vector<uchar>& raw, size_t size) {
+    ZSTD_DCtx* decompressor = threadDecompressor();
+    if (!decompressor || ZSTD_isError(ZSTD_DCtx_reset(decompressor, ZSTD_reset_session_only)))
+        return false;
+    ZSTD_inBuffer in{packed, packedSize, 0};
+    ZSTD_outBuffer out{nullptr, 0, 0};
+    // Until every frame is read; a call that makes no progress (the data
+    // ends inside a frame, or it holds more than the strip) fails.
+    size_t rc = 1;
+    while (in.pos < in.size || rc != 0) {
+        if (out.pos == raw.size() && raw.size() < size)
+            growForMore(raw, size);
+        out.dst = raw.data();
+        out.size = raw.size();
+        const size_t before = in.pos + out.pos;
+        rc = ZSTD_decompressStream(decompressor, &out, &in);
+        if (ZSTD_isError(rc) || in.pos + out.pos == before)
+            return false;
+    }
+    return out.pos == size;
+}
+
+// One strip of version 2 (zlib) or 3 (zstd) into exactly `size` bytes in
+// `raw`. A strip larger than the writer makes takes its memory only as its
+// data unpacks, so a damaged one claiming a huge strip fails early.
+bool unpackStrip(quint16 version, const uchar* packed, size_t packedSize, std::vector<uchar>& raw, size_t size) {
+    if (size <= kStripFirstBytes) {
+        raw.resize(size);
+        return unpackSmallStrip(version, packed, packedSize, raw.data(), size);
+    }
+    raw.clear();
+    const bool whole = version == kDeflateStripVersion ? inflateLargeStrip(packed, packedSize, raw, size)
+                                                       : decompressLargeStrip(packed, packedSize, raw, size);
+    return whole && raw.size() == size;
+}
+
+// Where each strip of version 2 or 3 lies, and the rows each holds.
+struct StripTable {
+    int stripHeight = 0;
+    std::vector<quint64> offsets; // one more than the strips: the last ends the data
+};
+
+size_t stripRawSize(const Header& h, const StripRows& rows) {
+    return size_t(rows.count) * (size_t(h.width) * bytesPerPixel(h.format) + (h.hasMask ? size_t(h.width) : 0));
+}
+
+// Whether a strip's packed bytes begin as a zlib stream (version 2) or a
+// zstd frame no larger than the strip (version 3) begins: garbage is
+// refused before the picture's memory is taken.
+bool stripStartsWell(quint16 version, const uchar* packed, size_t packedSize, size_t rawSize) {
+    if (version == kDeflateStripVersion) {
+        constexpr int kDeflateMethod = 8;
+        return packedSize >= 2 && (packed[0] & 0x0F) == kDeflateMethod && (packed[0] * 256 + packed[1]) % 31 == 0;
+    }
+    const unsigned long long declared = ZSTD_getFrameContentSize(packed, packedSize);
+    return declared != ZSTD_CONTENTSIZE_ERROR && (declared == ZSTD_CONTENTSIZE_UNKNOWN || declared <= rawSize);
+}
+
+// Versions 2 and 3: the strip table, read and checked before anything is
+// unpacked.
+Status readStripTable(const QByteArray& bytes, const Header& h, StripTable* table) {
     const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
     const quint64 size = quint64(bytes.size());
     if (size < kPmvbHeaderSize + 8)
@@ -424,26 +520,39 @@ Status unpackStrips(const QByteArray& bytes, const Header& h, QImage& image, QIm
         return corrupt();
     // The writer may state more rows per strip than the picture has (one
     // strip then holds them all); only the picture's rows are unpacked.
-    const int stripHeight = static_cast<int>(std::min<quint64>(rowsPerStrip, h.height));
+    table->stripHeight = static_cast<int>(std::min<quint64>(rowsPerStrip, h.height));
     const quint64 tableEnd = kPmvbHeaderSize + 8 + quint64(stripCount) * kStripTableEntry;
     if (tableEnd > size)
         return corrupt();
-    std::vector<quint64> offsets(stripCount + 1);
-    offsets[0] = tableEnd;
+    std::vector<quint64>& offsets = table->offsets;
+    offsets.assign(stripCount + 1, tableEnd);
     for (quint32 i = 0; i < stripCount; ++i)
         offsets[i + 1] = offsets[i] + qFromLittleEndian<quint32>(p + kPmvbHeaderSize + 8 + i * kStripTableEntry);
     if (offsets[stripCount] != size)
         return corrupt();
+    for (quint32 i = 0; i < stripCount; ++i) {
+        const StripRows rows = stripRows(int(i), table->stripHeight, static_cast<int>(h.height));
+        if (!stripStartsWell(h.version, p + offsets[i], offsets[i + 1] - offsets[i], stripRawSize(h, rows)))
+            return corrupt();
+    }
+    return Status::ok();
+}
 
+// Versions 2 and 3: each strip unpacked on its own.
+Status unpackStrips(const QByteArray& bytes, const Header& h, const StripTable& table, QImage& image, QImage& mask) {
+    const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const std::vector<quint64>& offsets = table.offsets;
+    const quint32 stripCount = quint32(offsets.size() - 1);
+    const int stripHeight = table.stripHeight;
     const int w = static_cast<int>(h.width);
     const int bpp = bytesPerPixel(h.format);
     const size_t pixelRow = size_t(w) * bpp;
     std::vector<char> failed(stripCount, 0);
     runInParallel(static_cast<int>(stripCount), [&](int strip) {
         const StripRows rows = stripRows(strip, stripHeight, static_cast<int>(h.height));
-        const size_t rawSize = size_t(rows.count) * (pixelRow + (h.hasMask ? size_t(w) : 0));
-        std::vector<uchar> raw(rawSize);
-        if (!unpackStrip(h.version, p + offsets[strip], offsets[strip + 1] - offsets[strip], raw.data(), rawSize)) {
+        const size_t rawSize = stripRawSize(h, rows);
+        std::vector<uchar> raw;
+        if (!unpackStrip(h.version, p + offsets[strip], offsets[strip + 1] - offsets[strip], raw, rawSize)) {
             failed[static_cast<size_t>(strip)] = 1;
             return;
         }
@@ -493,6 +602,14 @@ Status decodePmvbUnguarded(const QByteArray& bytes, Decoded* out) {
     if (expected > 0x7FFFFFFFu)
         return Status(E_OUTOFMEMORY, QStringLiteral("PMVB image too large"));
 
+    // The strips are checked before the picture's memory is taken.
+    StripTable strips;
+    if (h.version != kWholeStreamVersion) {
+        const Status table = readStripTable(bytes, h, &strips);
+        if (!table.isOk())
+            return table;
+    }
+
     const int w = static_cast<int>(h.width);
     const int ht = static_cast<int>(h.height);
     const QImage::Format qf = h.format == Gray8    ? QImage::Format_Grayscale8
@@ -508,7 +625,7 @@ Status decodePmvbUnguarded(const QByteArray& bytes, Decoded* out) {
             return Status(E_OUTOFMEMORY, QStringLiteral("No memory for a %1 x %2 mask").arg(w).arg(ht));
     }
     const Status unpacked = h.version == kWholeStreamVersion ? unpackWholeStream(bytes, h, expected, image, mask)
-                                                             : unpackStrips(bytes, h, image, mask);
+                                                             : unpackStrips(bytes, h, strips, image, mask);
     if (!unpacked.isOk())
         return unpacked;
     out->image = image;

@@ -121,7 +121,26 @@ int loadsUnderLimitAnswerOutOfMemory(const QByteArray& pmvb, const QByteArray& t
     return target.isNull() ? 0 : 1;
 }
 
+// Run in a child: 0 when the file is refused as damaged (not for want of
+// memory) with little address space to spare.
+int refusedAsDamagedUnderLimit(const QByteArray& bytes) {
+    limitAddressSpace(kHeadroom);
+    Dib target;
+    const Status status = target.loadBytes(bytes);
+    return status.hr() == E_FAIL && status.text() == QLatin1String("Truncated or corrupt PMVB image data") ? 0 : 1;
+}
+
 } // namespace
+
+// A PMVB claiming 20,000 x 20,000 pixels whose one strip is filler, not a
+// zstd frame: refused before its 1.6 GB bitmap is allocated.
+TEST(HostileImages, StripsThatAreNotPackedDataAreRefusedBeforeTheBitmap) {
+    if (kUnderSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator cannot run under an address-space limit";
+    const QByteArray bytes = readFile(goldenPath(QStringLiteral("hostile/pmvb-huge-strip.pmvb")));
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EXIT(std::_Exit(refusedAsDamagedUnderLimit(bytes)), ::testing::ExitedWithCode(0), "");
+}
 
 // 65,536 strips of 4,096 pixels each claim the whole 512 KiB file: copying
 // them would take 32 GiB; the directory is refused before any copy.
@@ -201,12 +220,18 @@ TEST(HostileImages, RunningOutOfMemoryWhileReadingIsAStatus) {
 TEST(HostileImages, AllocationFailuresInEveryLoaderAreAStatus) {
     if (kUnderSanitizer)
         GTEST_SKIP() << "the sanitizer's allocator cannot run under an address-space limit";
-    // PMVB promising 16384 x 24000 ARGB pixels (within the picture limit),
-    // with enough bytes after the header to make that plausible.
-    QByteArray pmvb = dibOf(alphaPicture())->saveBytes(FormatPmvb);
+    // PMVB promising 16384 x 24000 ARGB pixels (within the picture limit):
+    // one zlib strip (version 2) with enough bytes to make that plausible.
+    QByteArray pmvb = dibOf(alphaPicture())->saveBytes(FormatPmvb).left(36);
+    qToLittleEndian<quint16>(2, pmvb.data() + 4);
     qToLittleEndian<quint32>(16384, pmvb.data() + 6);
     qToLittleEndian<quint32>(24000, pmvb.data() + 10);
-    pmvb += QByteArray(3 << 20, '\0');
+    const QByteArray strip = QByteArray("\x78\x9C", 2) + QByteArray(3 << 20, '\0');
+    QByteArray table(12, '\0');
+    qToLittleEndian<quint32>(24000, table.data());
+    qToLittleEndian<quint32>(1, table.data() + 4);
+    qToLittleEndian<quint32>(quint32(strip.size()), table.data() + 8);
+    pmvb += table + strip;
     // Run-length TGA promising 65535 x 6000 RGB pixels, 128 per packet.
     QByteArray tga(18, '\0');
     tga[2] = 10;

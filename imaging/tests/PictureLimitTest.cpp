@@ -52,7 +52,14 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             {"tiff-short-data.tif", E_FAIL, "its strips cannot hold the picture"},
             {"tiff-many-samples.tif", E_FAIL, "its strips cannot hold the picture"},
             {"bmp-truncated.bmp", E_FAIL, "the file ends before the 6711668 x 16 pixels"},
-            {"png-short-data.png", E_FAIL, "Cannot decode PNG image"},
+            {"png-short-data.png", E_FAIL, "its data cannot hold the 19000 x 19000 pixels"},
+            // 130 KB of filler after the end marker: only the scans count.
+            {"jpeg-filler-after-end.jpg", E_FAIL, "the picture data is damaged"},
+            // Fax coding claimed for 8-bit RGBA samples.
+            {"tiff-fax-rgba.tif", E_FAIL, "its strips cannot hold the picture"},
+            {"png-short-idat.png", E_FAIL, "its data cannot hold the 20000 x 19999 pixels"},
+            // One strip claiming 1.2 GB, its 40 KB not a zstd frame.
+            {"pmvb-huge-strip.pmvb", E_FAIL, "Truncated or corrupt PMVB image data"},
     };
     for (const auto& c : cases) {
         const QByteArray bytes = readFile(goldenPath(QStringLiteral("hostile/") + QLatin1String(c.file)));

@@ -9,6 +9,7 @@
 #include "templates/layouts/NewTemplateSizes.h"
 
 #include <cerrno>
+#include <cmath>
 
 namespace {
 
@@ -44,7 +45,7 @@ int skipBlanks(const QString& text, int at) {
 }
 
 QString attribute(const QString& name, const QString& value) {
-    return QStringLiteral(" %1='%2'").arg(name, XmlEscape(value));
+    return QStringLiteral(" %1='%2'").arg(name, LayoutAttributeText(value));
 }
 
 } // namespace
@@ -64,7 +65,9 @@ bool ParsePaperSize(const QString& text, PaperRecord& record) {
         return false;
     errno = 0;
     const double value = ParseDoubleWithSeparator(text.mid(start, at - start).toLatin1(), ".");
-    if (errno != 0)
+    // A value a float cannot hold would be written as "inf", which no
+    // reader takes back: out of range like one a double cannot hold.
+    if (errno != 0 || !std::isfinite(static_cast<float>(value)))
         return false;
     record.size = static_cast<float>(value);
     if (!(value > 0))
@@ -155,7 +158,7 @@ QByteArray DesignCompoundLayoutFile::ToXml() const {
     for (const Layout& layout : m_layouts)
         // One arg() for both: a second call would replace a marker inside the file name.
         text += QStringLiteral("\t<Layout File='%1' CutAfter='%2'/>\n")
-                        .arg(XmlEscape(layout.file), QString::number(layout.cutAfter ? 1 : 0));
+                        .arg(LayoutAttributeText(layout.file), QString::number(layout.cutAfter ? 1 : 0));
     text += QStringLiteral("</CompoundLayout></BrevamontDesign>");
     return text.toUtf8();
 }

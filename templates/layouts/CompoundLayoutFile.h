@@ -31,7 +31,8 @@ struct PaperRecord {
 
 // Reads "10.00inch", "10 inch", "254mm" (the number in the C locale). The
 // size is stored as soon as it is read and positive; the units only when
-// they are "inch" or "mm". False when either is missing or wrong.
+// they are "inch" or "mm". False when either is missing or wrong; a number
+// beyond a float's range is not stored.
 bool ParsePaperSize(const QString& text, PaperRecord& record);
 // The size with two decimals and the units name: "254.50mm".
 QString FormatPaperSize(const PaperRecord& record);

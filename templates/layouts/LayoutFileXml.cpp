@@ -3,6 +3,7 @@
 #include "base/errors/Exception.h"
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
+#include "base/TextUtils.h"
 #include "platform/WholeFile.h"
 #include "templates/DesignErrors.h"
 #include "templates/DesignSource.h"
@@ -196,6 +197,10 @@ bool readLayoutSource(const DesignSource& source, const LayoutXmlRules& rules, L
 bool ReadLayoutSource(const DesignSource& source, const LayoutXmlRules& rules, LayoutXmlContent& content,
                       QString& folder, QString& name) {
     return ReadTemplateSource(source, [&] { return readLayoutSource(source, rules, content, folder, name); });
+}
+
+QString LayoutAttributeText(const QString& value) {
+    return XmlEscape(value).replace(QLatin1Char('\t'), QLatin1String("&#9;"));
 }
 
 void SaveLayoutText(const QString& path, const QByteArray& text) {

@@ -46,6 +46,11 @@ HRESULT ParseLayoutXml(QIODevice& device, const LayoutXmlRules& rules, LayoutXml
 bool ReadLayoutSource(const DesignSource& source, const LayoutXmlRules& rules, LayoutXmlContent& content,
                       QString& folder, QString& name);
 
+// A value for an attribute of a layout file: XmlEscape, and a tab as a
+// character reference, since a reader turns a tab written as it is into a
+// blank.
+QString LayoutAttributeText(const QString& value);
+
 // Writes text to path through a temporary file renamed over the old one;
 // raises CMyException on failure, leaving the old file as it was.
 void SaveLayoutText(const QString& path, const QByteArray& text);

@@ -61,9 +61,9 @@ bool DesignMultiLayoutFile::Load(const DesignSource& source) {
 
 QByteArray DesignMultiLayoutFile::ToXml() const {
     QString text = QStringLiteral("<BrevamontDesign type='MultiLayout'><MultiLayout Description='%1' Key='%2'>\n")
-                           .arg(XmlEscape(m_description), XmlEscape(m_key));
+                           .arg(LayoutAttributeText(m_description), LayoutAttributeText(m_key));
     for (const QString& layout : m_layouts)
-        text += QStringLiteral("\t<Layout File='%1'/>\n").arg(XmlEscape(layout));
+        text += QStringLiteral("\t<Layout File='%1'/>\n").arg(LayoutAttributeText(layout));
     text += QStringLiteral("</MultiLayout></BrevamontDesign>");
     return text.toUtf8();
 }

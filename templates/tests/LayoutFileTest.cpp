@@ -116,6 +116,32 @@ TEST(CompoundLayoutFile, MemberNamesWithPercentMarkersReadBackAsSaved) {
     }
 }
 
+// A tab written as it is in an attribute reads back as a blank.
+TEST(CompoundLayoutFile, TabsInValuesReadBackAsSaved) {
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("Kids\tpack");
+    DesignCompoundLayoutFile compound = goldenCompound();
+    compound.SetDescription(text);
+    compound.SetKey(text);
+    compound.SetLayout(0, QStringLiteral("tab\t.plt"), true);
+    DesignCompoundLayoutFile compoundRead;
+    ASSERT_TRUE(compoundRead.Load(DesignSource::FromFile(writeFile(dir, "tab.pct", compound.ToXml()))));
+    EXPECT_EQ(compoundRead.GetDescription(), text);
+    EXPECT_EQ(compoundRead.GetKey(), text);
+    EXPECT_EQ(compoundRead.GetLayouts()[0].file, QStringLiteral("tab\t.plt"));
+    EXPECT_EQ(compoundRead.ToXml(), compound.ToXml());
+
+    DesignMultiLayoutFile multi;
+    multi.SetDescription(text);
+    multi.SetKey(text);
+    multi.SetLayout(0, QStringLiteral("tab\t.plt"));
+    DesignMultiLayoutFile multiRead;
+    ASSERT_TRUE(multiRead.Load(DesignSource::FromFile(writeFile(dir, "tab.mlt", multi.ToXml()))));
+    EXPECT_EQ(multiRead.GetDescription(), text);
+    EXPECT_EQ(multiRead.GetKey(), text);
+    EXPECT_EQ(multiRead.GetLayouts(), QStringList{QStringLiteral("tab\t.plt")});
+}
+
 TEST(CompoundLayoutFile, OnlyDescriptionAndKeyWritesNoOptionalCodes) {
     DesignCompoundLayoutFile file;
     file.SetPaperSize({PaperInch, 10.0f, LayoutLeftRight});
@@ -213,6 +239,7 @@ TEST(CompoundLayoutFile, PaperSizeTexts) {
             {"254mm", true, 254, PaperMillimetre}, {" 0.50INCH", true, 0.5f, PaperInch},
             {"10", false, 10, PaperMillimetre},    {"-1mm", false, -1, PaperMillimetre},
             {"abc", false, 7, PaperMillimetre},    {"10,5mm", false, 10, PaperMillimetre},
+            {"1e39mm", false, 7, PaperMillimetre}, // would be written as "inf"
     };
     for (const Case& c : cases) {
         PaperRecord record{PaperMillimetre, 7, LayoutLeftRight};

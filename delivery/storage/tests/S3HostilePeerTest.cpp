@@ -140,6 +140,8 @@ TEST_F(S3HostilePeerTest, ABucketOrKeyThatCannotBeSentAsSignedIsRefusedBeforeAny
             {"photos\n", "k.jpg", "S3 bucket name photos\n is not valid."},
             {"my.-01", "k.jpg", "S3 bucket name my.-01 is not valid."},
             {"my.bucket-.1", "k.jpg", "S3 bucket name my.bucket-.1 is not valid."},
+            // An internationalised label goes out decoded, not as signed.
+            {"photos.xn--bcher-kva", "k.jpg", "S3 bucket name photos.xn--bcher-kva is not valid."},
             {"photos", "../../other-bucket/x-5.jpg", dots.arg("../../other-bucket/x-5.jpg")},
             {"photos", "./x-5.jpg", dots.arg("./x-5.jpg")},
             {"photos", "a/./b-5.jpg", dots.arg("a/./b-5.jpg")},

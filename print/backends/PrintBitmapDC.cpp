@@ -2,8 +2,22 @@
 
 #include "imaging/bitmap/ColorCorrection.h"
 #include "imaging/bitmap/Dib.h"
+#include "platform/WholeFile.h"
 
 #include <QImage>
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+[[noreturn]] void FailWrite(const WholeFile& file) {
+    pmvImage::fail(E_FAIL, QStringLiteral("DrawnBitmap::Write"),
+                   QStringLiteral("Cannot write image file %1: %2").arg(file.Path(), file.errorString()));
+}
+
+} // namespace
 
 CPrintTo::CBitmapDC::CBitmapDC() {
     SetBackground(Qt::white);
@@ -26,6 +40,15 @@ void CPrintTo::CBitmapDC::Save(const QString& fileName, const Variant& lut, cons
 }
 
 void DrawnBitmap::Write(const QString& fileName, const BitmapFileOptions& options) {
+    WholeFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        FailWrite(file);
+    WriteInto(file, options);
+    if (!file.Commit())
+        FailWrite(file);
+}
+
+void DrawnBitmap::WriteInto(WholeFile& file, const BitmapFileOptions& options) {
     const auto image = pmvImage::Dib::make();
     image->attachBitmap(pixels);
     pixels = QImage(); // the image object holds the only copy from now on
@@ -37,5 +60,14 @@ void DrawnBitmap::Write(const QString& fileName, const BitmapFileOptions& option
         image->sharpen(options.sharpen.Kernel, options.sharpen.Strength);
     if (options.quarterTurns != 0)
         image->rotate(static_cast<float>(options.quarterTurns * 0.25));
-    image->saveFile(fileName, options.format, 0, options.format == pmvImage::FormatJpeg ? options.quality : 0);
+    const QByteArray bytes =
+            image->saveBytes(options.format, 0, options.format == pmvImage::FormatJpeg ? options.quality : 0);
+    if (file.write(bytes) != bytes.size())
+        FailWrite(file);
+    // Durable here, on the writer's thread: the commit that follows has
+    // nothing left to wait for.
+    if (::fsync(file.Descriptor()) != 0) {
+        file.Fail(errno);
+        FailWrite(file);
+    }
 }

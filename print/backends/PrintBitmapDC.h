@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QString>
 
+class WholeFile;
+
 // How a drawn page becomes its file. lut: the curves as the LUT object gives
 // them (empty for none); format: the imaging module's file format code;
 // quality applies to JPEG (10) only; quarterTurns 0 to 3.
@@ -33,6 +35,10 @@ struct DrawnBitmap {
     // Writes the file. Throws pmvImage::Error when the bitmap cannot be
     // processed or written.
     void Write(const QString& fileName, const BitmapFileOptions& options);
+    // Writes the file's bytes into an open whole file and makes them durable,
+    // leaving the commit (the file's appearance under its name) to the
+    // caller. Throws as Write does; the file is then failed.
+    void WriteInto(WholeFile& file, const BitmapFileOptions& options);
 };
 
 class CPrintTo::CBitmapDC : public ::CBitmapDC {

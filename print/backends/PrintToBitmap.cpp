@@ -4,6 +4,7 @@
 #include "base/FileUtils.h"
 #include "base/archive/Md5.h"
 #include "base/PathUtils.h"
+#include "imaging/Error.h"
 #include "imaging/drawing/RenderTarget.h"
 #include "pages/Page.h"
 #include "pages/PageRenderKey.h"
@@ -24,6 +25,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <memory>
 
 using pmvImage::MeasuredSize;
 using pmvImage::TPmvFrame;
@@ -103,8 +105,12 @@ bool CPrintToBitmap::OutputPage(PrintProgress* context, PrintablePage* page, int
     if (!renderPage)
         return SetError(E_POINTER, QStringLiteral("The page cannot be drawn."), false);
     const CCutMarks marks = page->GetCutMarks();
-    if (!CPrint::Instance().CutMarksOn || marks.IsEmpty())
-        return WriteFile(context, page, *renderPage, nullptr, copies, position, -1);
+    if (!CPrint::Instance().CutMarksOn || marks.IsEmpty()) {
+        if (!WriteFile(context, page, *renderPage, nullptr, copies, position, -1))
+            return false;
+        AnnounceWholePage();
+        return true;
+    }
 
     const MeasuredSize size = page->GetPageSize();
     const auto pieces = marks.Format(pmvImage::UnitsInch, static_cast<float>(ToInches(size.units, size.width)),
@@ -112,6 +118,7 @@ bool CPrintToBitmap::OutputPage(PrintProgress* context, PrintablePage* page, int
     for (int section = 0; section < pieces.size(); ++section)
         if (!WriteFile(context, page, *renderPage, &pieces[section], copies, position, section))
             return false;
+    AnnounceWholePage();
     return true;
 }
 
@@ -127,7 +134,9 @@ bool CPrintToBitmap::WriteFile(PrintProgress* context, PrintablePage* page, CPag
         key = GetPageRenderKey(renderPage, piece ? piece->frame : TPmvFrame::Make(pmvImage::UnitsRelative, 0, 0, 1, 1));
     const bool keyed = !IsZeroKey(key);
 
-    if (!(keyed && Reuse(key, path)) && !Render(renderPage, piece, path))
+    if (keyed && Reuse(key, path))
+        PageFilePlaced(CurrentPageTicket(), path);
+    else if (!Render(renderPage, piece, path))
         return false;
 
     if (!settings.ToFileRerender && settings.ToFileCopies && copies > 1) {
@@ -193,8 +202,29 @@ bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& p
     // is, thrown from the next page's write or the document's end.
     const BitmapFileOptions options{
             m_lut, m_sharpen, settings.BitmapFormat, settings.BitmapQuality, settings.Mirror, settings.BitmapRotate};
-    m_writes.Start([drawn = bitmap.Take(), path, options]() mutable { drawn.Write(path, options); });
+    // The file takes its name here, on the print thread, when the page's
+    // write is finished: the page is then marked printed at once, and a run
+    // killed in between leaves no page under its name that is not marked.
+    const auto file = std::make_shared<WholeFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        errno = file->Error();
+        return SetLastError(file->Failure());
+    }
+    m_writes.Start([drawn = bitmap.Take(), into = file.get(), options]() mutable { drawn.WriteInto(*into, options); });
+    m_writes.AfterWrite([this, file, ticket = CurrentPageTicket()] { PlaceFile(*file, ticket); });
     return true;
+}
+
+void CPrintToBitmap::PlaceFile(WholeFile& file, int ticket) {
+    if (!file.Commit())
+        pmvImage::fail(E_FAIL, QStringLiteral("CPrintToBitmap::PlaceFile"),
+                       QStringLiteral("Cannot write image file %1: %2").arg(file.Path(), file.errorString()));
+    PageFilePlaced(ticket, file.Path());
+}
+
+void CPrintToBitmap::AnnounceWholePage() {
+    // After the page's last write and the steps that place its files.
+    m_writes.AfterWrite([this, ticket = CurrentPageTicket()] { PageFilesWhole(ticket); });
 }
 
 void CPrintToBitmap::Remember(CPage& page, const QByteArray& key, const QString& path) {
@@ -238,11 +268,14 @@ QString CPrintToBitmap::MakeNumberedCopies(const QString& path, int copies) {
         SetLastError(failure);
         return QString();
     }
-    for (int n = 2; n <= copies; ++n)
+    PageFilePlaced(CurrentPageTicket(), first);
+    for (int n = 2; n <= copies; ++n) {
         if (!WholeFile::Copy(first, nameOf(n), &failure)) {
             SetLastError(failure);
             return QString();
         }
+        PageFilePlaced(CurrentPageTicket(), nameOf(n));
+    }
     return first;
 }
 

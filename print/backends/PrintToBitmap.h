@@ -17,6 +17,7 @@
 #include <map>
 
 class CPage;
+class WholeFile;
 struct CutStrip;
 
 class CPrintToBitmap : public CPrintTo {
@@ -26,6 +27,8 @@ public:
     explicit CPrintToBitmap(CTheDocument* document);
     ~CPrintToBitmap() override;
 
+    // Every page is files of its own.
+    bool WritesPageFiles() const override { return true; }
     bool BeginJob(const QString& name) override;
     using CPrintTo::OutputPage;
     bool OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter, bool countOnly, int copies,
@@ -58,6 +61,11 @@ private:
     // Renders and writes; false after a failure (recorded) or an abort.
     bool Render(CPage& page, const CutStrip* piece, const QString& path);
     void Remember(CPage& page, const QByteArray& key, const QString& path);
+    // Puts a written file under its name (on the print thread); throws as a
+    // failed write does.
+    void PlaceFile(WholeFile& file, int ticket);
+    // Tells the page whole once its files are in place.
+    void AnnounceWholePage();
 
     Variant m_lut;
     SharpenSettings m_sharpen{false, 3, 100};

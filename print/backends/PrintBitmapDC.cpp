@@ -6,15 +6,11 @@
 
 #include <QImage>
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace {
 
-[[noreturn]] void FailWrite(const WholeFile& file) {
+[[noreturn]] void FailWrite(const QString& name, const WholeFile& file) {
     pmvImage::fail(E_FAIL, QStringLiteral("DrawnBitmap::Write"),
-                   QStringLiteral("Cannot write image file %1: %2").arg(file.Path(), file.errorString()));
+                   QStringLiteral("Cannot write image file %1: %2").arg(name, file.errorString()));
 }
 
 } // namespace
@@ -39,16 +35,7 @@ void CPrintTo::CBitmapDC::Save(const QString& fileName, const Variant& lut, cons
     Take().Write(fileName, {lut, sharpen, format, quality, mirror, quarterTurns});
 }
 
-void DrawnBitmap::Write(const QString& fileName, const BitmapFileOptions& options) {
-    WholeFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        FailWrite(file);
-    WriteInto(file, options);
-    if (!file.Commit())
-        FailWrite(file);
-}
-
-void DrawnBitmap::WriteInto(WholeFile& file, const BitmapFileOptions& options) {
+void DrawnBitmap::Write(const QString& fileName, const BitmapFileOptions& options, const QString& shownName) {
     const auto image = pmvImage::Dib::make();
     image->attachBitmap(pixels);
     pixels = QImage(); // the image object holds the only copy from now on
@@ -62,12 +49,8 @@ void DrawnBitmap::WriteInto(WholeFile& file, const BitmapFileOptions& options) {
         image->rotate(static_cast<float>(options.quarterTurns * 0.25));
     const QByteArray bytes =
             image->saveBytes(options.format, 0, options.format == pmvImage::FormatJpeg ? options.quality : 0);
-    if (file.write(bytes) != bytes.size())
-        FailWrite(file);
-    // Durable here, on the writer's thread: the commit that follows has
-    // nothing left to wait for.
-    if (::fsync(file.Descriptor()) != 0) {
-        file.Fail(errno);
-        FailWrite(file);
-    }
+    const QString name = shownName.isEmpty() ? fileName : shownName;
+    WholeFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.Commit())
+        FailWrite(name, file);
 }

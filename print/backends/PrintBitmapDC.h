@@ -11,8 +11,6 @@
 #include <QImage>
 #include <QString>
 
-class WholeFile;
-
 // How a drawn page becomes its file. lut: the curves as the LUT object gives
 // them (empty for none); format: the imaging module's file format code;
 // quality applies to JPEG (10) only; quarterTurns 0 to 3.
@@ -33,12 +31,9 @@ struct DrawnBitmap {
     int dpiY = 0;
 
     // Writes the file. Throws pmvImage::Error when the bitmap cannot be
-    // processed or written.
-    void Write(const QString& fileName, const BitmapFileOptions& options);
-    // Writes the file's bytes into an open whole file and makes them durable,
-    // leaving the commit (the file's appearance under its name) to the
-    // caller. Throws as Write does; the file is then failed.
-    void WriteInto(WholeFile& file, const BitmapFileOptions& options);
+    // processed or written; its text names shownName when given (a file
+    // written under a passing name for another), else the file.
+    void Write(const QString& fileName, const BitmapFileOptions& options, const QString& shownName = QString());
 };
 
 class CPrintTo::CBitmapDC : public ::CBitmapDC {

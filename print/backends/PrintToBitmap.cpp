@@ -22,10 +22,15 @@
 #include "templates/layouts/CutMarks.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <memory>
+#include <cstdio>
+#include <cstring>
 
 using pmvImage::MeasuredSize;
 using pmvImage::TPmvFrame;
@@ -197,29 +202,38 @@ bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& p
     }
     if (IsPrintAborted())
         return false;
-    // The file is encoded and written on a worker while the next page is
-    // drawn. A failure to write is the page's: it reaches the driver as it
-    // is, thrown from the next page's write or the document's end.
+    // The file is encoded and written whole on a worker while the next page
+    // is drawn, under a hidden passing name beside its own; it takes its
+    // name on the print thread once the write is finished, right before its
+    // page is marked printed, so that a run killed in between leaves no page
+    // under its name unmarked. A failure to write is the page's: it reaches
+    // the driver as it is, thrown from the next page's write or the
+    // document's end.
     const BitmapFileOptions options{
             m_lut, m_sharpen, settings.BitmapFormat, settings.BitmapQuality, settings.Mirror, settings.BitmapRotate};
-    // The file takes its name here, on the print thread, when the page's
-    // write is finished: the page is then marked printed at once, and a run
-    // killed in between leaves no page under its name that is not marked.
-    const auto file = std::make_shared<WholeFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
-        errno = file->Error();
-        return SetLastError(file->Failure());
-    }
-    m_writes.Start([drawn = bitmap.Take(), into = file.get(), options]() mutable { drawn.WriteInto(*into, options); });
-    m_writes.AfterWrite([this, file, ticket = CurrentPageTicket()] { PlaceFile(*file, ticket); });
+    const QString passing = PassingName(path);
+    m_writes.Start([drawn = bitmap.Take(), passing, path, options]() mutable { drawn.Write(passing, options, path); });
+    m_writes.AfterWrite([this, passing, path, ticket = CurrentPageTicket()] { PlaceFile(passing, path, ticket); });
     return true;
 }
 
-void CPrintToBitmap::PlaceFile(WholeFile& file, int ticket) {
-    if (!file.Commit())
+QString CPrintToBitmap::PassingName(const QString& path) {
+    const QFileInfo file(path);
+    return file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".part");
+}
+
+void CPrintToBitmap::PlaceFile(const QString& passing, const QString& path, int ticket) {
+    // A plain rename: the next page's write, or the document's close,
+    // makes it durable with the folder.
+    if (::rename(QFile::encodeName(passing).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        QFile::remove(passing);
         pmvImage::fail(E_FAIL, QStringLiteral("CPrintToBitmap::PlaceFile"),
-                       QStringLiteral("Cannot write image file %1: %2").arg(file.Path(), file.errorString()));
-    PageFilePlaced(ticket, file.Path());
+                       QStringLiteral("Cannot write image file %1: %2")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    m_placedFolder = QFileInfo(path).path();
+    PageFilePlaced(ticket, path);
 }
 
 void CPrintToBitmap::AnnounceWholePage() {
@@ -250,9 +264,22 @@ bool CPrintToBitmap::CloseDocument(PrintProgress* context, bool ok) {
         QString text;
         const HRESULT code = CurrentException().GetMessage(text);
         SetError(code, text, false);
+        SyncPlacedFolder();
         return false;
     }
+    SyncPlacedFolder();
     return CPrintTo::CloseDocument(context, ok);
+}
+
+void CPrintToBitmap::SyncPlacedFolder() {
+    if (m_placedFolder.isEmpty())
+        return;
+    const int folder = ::open(QFile::encodeName(m_placedFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    m_placedFolder.clear();
 }
 
 QString CPrintToBitmap::MakeNumberedCopies(const QString& path, int copies) {

@@ -2,6 +2,7 @@
 
 #include "base/errors/CurrentException.h"
 #include "base/errors/ErrorReport.h"
+#include "base/errors/Exception.h"
 #include "base/errors/OperatorQuestion.h"
 #include "document/DocumentEvents.h"
 #include "document/TheDocument.h"
@@ -30,6 +31,11 @@ const QString kNotMarked = QStringLiteral("These pages could not be marked as pr
 const QString kNothingToPrint = QStringLiteral("There is nothing to print.");
 const QString kNoOutputPath = QStringLiteral("No folder is set for the output files: choose one in the Path box of the "
                                              "Print dialog (Browse), then print again. Nothing was printed.");
+const QString kNonePrintedBeforeFailure = QStringLiteral("No page was printed before the failure.");
+const QString kOnePrintedBeforeFailure =
+        QStringLiteral("1 page was printed and marked as printed before the failure; printing again prints the rest.");
+const QString kPrintedBeforeFailure = QStringLiteral(
+        "%1 pages were printed and marked as printed before the failure; printing again prints the rest.");
 constexpr qint64 kPreviewIntervalMs = 500; // the least time between two previews
 
 // How a run's walks ended.
@@ -40,6 +46,13 @@ void MarkPrintedReported(PrintEngine& engine) {
     const QStringList failed = engine.MarkPrinted(true);
     if (!failed.isEmpty())
         ShowMessage(kNotMarked.arg(failed.join(QStringLiteral(", "))));
+}
+
+// What a failed run of page files left printed, for its error message.
+QString PrintedBeforeFailure(int pages) {
+    if (pages == 0)
+        return kNonePrintedBeforeFailure;
+    return pages == 1 ? kOnePrintedBeforeFailure : kPrintedBeforeFailure.arg(pages);
 }
 
 // The state of one print run.
@@ -56,12 +69,24 @@ public:
         m_componentPages = m_settings.Headers != kHeadersOnly;
         const bool reprint = !m_settings.UnprintedOnly || m_settings.What != kPrintAll;
         m_walkOptions = reprint ? kWalkReprint : 0;
+        WatchPageFiles();
     }
+    ~QuenvarPrint() {
+        if (m_marksAtOnce)
+            m_backEnd.SetPageFilesListener(nullptr);
+    }
+    QuenvarPrint(const QuenvarPrint&) = delete;
+    QuenvarPrint& operator=(const QuenvarPrint&) = delete;
 
     // The pages of the whole command (one job).
     RunOutcome RunSingleJob();
     // One job per order.
     RunOutcome RunPerOrder();
+    // Whether components are marked printed as their page's files become
+    // whole, rather than at the run's end.
+    bool MarksAtOnce() const { return m_marksAtOnce; }
+    // The components marked so.
+    int MarkedAtOnce() const { return m_markedAtOnce; }
 
 private:
     class ItemStream : public PrintItemStream {
@@ -110,6 +135,15 @@ private:
     // The run's document on the job, opened on first use; null when it
     // cannot be opened.
     std::shared_ptr<CTheDocument> RunJob(int jobId);
+    // Output of page files marks each component as soon as its files are
+    // whole, in a short write of its own: a run that fails or is killed
+    // later leaves no page on disk that the job database calls unprinted.
+    void WatchPageFiles();
+    // The back-end's word that the page at the position is whole; throws
+    // when its component cannot be marked, which fails the page.
+    void MarkWholePage(int position);
+    // Prints the component's page, awaiting its files when they mark it.
+    bool PrintComponentPage(PrintablePage& page, const QString& componentKey, int copies);
 
     CTheDocument& m_document;
     PrintEngine& m_engine;
@@ -127,6 +161,9 @@ private:
     int m_pageCount = 0;
     int m_pagePosition = 0;
     int m_componentPosition = 0;
+    bool m_marksAtOnce = false;
+    int m_markedAtOnce = 0;
+    std::map<int, QString> m_awaitingFiles; // page position -> component key
     QString m_pendingOrder;
     // The jobs' documents, kept for the run: the sources of every order and
     // item of a job read its orders once a run rather than once each.
@@ -348,7 +385,7 @@ bool QuenvarPrint::PackageStream::Component(int productType, const QString& comp
         return false;
     if (!m_run.OutputComponent(productType, componentKey, copies, page))
         return false;
-    if (!m_run.m_countOnly && !m_run.m_specificPages && m_run.m_componentPages)
+    if (!m_run.m_countOnly && !m_run.m_specificPages && m_run.m_componentPages && !m_run.m_marksAtOnce)
         m_run.m_engine.AddPrintedComponent(componentKey);
     return true;
 }
@@ -379,9 +416,7 @@ bool QuenvarPrint::OutputComponent(int kind, const QString& componentKey, int co
         const std::shared_ptr<void> scope = page->MakeFinalImageModeScope(drafts ? kDraftImages : kFinalImages);
         if (IsPrintAborted())
             return false;
-        const bool printed = m_backEnd.PrintPage(page.get(), copies, m_pagePosition);
-        ++m_pagePosition;
-        return printed;
+        return PrintComponentPage(*page, componentKey, copies);
     } catch (...) {
         // A page that cannot be made or drawn (a full disk among them) ends
         // the run with its reason, unless the back-end recorded one.
@@ -390,6 +425,42 @@ bool QuenvarPrint::OutputComponent(int kind, const QString& componentKey, int co
         const HRESULT code = current.GetMessage(text);
         return m_backEnd.SetError(code, text, false);
     }
+}
+
+void QuenvarPrint::WatchPageFiles() {
+    m_marksAtOnce = m_backEnd.WritesPageFiles();
+    if (m_marksAtOnce)
+        m_backEnd.SetPageFilesListener([this](int position) { MarkWholePage(position); });
+}
+
+bool QuenvarPrint::PrintComponentPage(PrintablePage& page, const QString& componentKey, int copies) {
+    const int position = m_pagePosition++;
+    // Ticked pages of specific pages are printed again, not marked.
+    const bool awaited = m_marksAtOnce && !m_specificPages;
+    if (awaited)
+        m_awaitingFiles[position] = componentKey;
+    try {
+        if (m_backEnd.PrintPage(&page, copies, position))
+            return true;
+    } catch (...) {
+        m_awaitingFiles.erase(position);
+        throw;
+    }
+    m_awaitingFiles.erase(position);
+    return false;
+}
+
+void QuenvarPrint::MarkWholePage(int position) {
+    const auto awaited = m_awaitingFiles.find(position);
+    if (awaited == m_awaitingFiles.end())
+        return; // an order header or item strip
+    const QString key = awaited->second;
+    m_awaitingFiles.erase(awaited);
+    m_engine.AddPrintedComponent(key);
+    const QStringList failed = m_engine.MarkPrinted(true);
+    if (!failed.isEmpty())
+        throw CMyException(E_FAIL, kNotMarked.arg(failed.join(QStringLiteral(", "))));
+    ++m_markedAtOnce;
 }
 
 void QuenvarPrint::ShowPage(PrintablePage& page) {
@@ -538,25 +609,29 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     SetPrintAborted(false); // a new progress starts without an abort
     const CPrint& settings = CPrint::Instance();
     RunOutcome outcome = RunOutcome::Failed;
+    QString failureNote; // what a failed run of page files left printed
     {
         QuenvarPrint run(document, *engine, *guard.backEnd, *guard.progress, selected);
         const bool perOrder =
                 settings.BatchPrint != 0 && (settings.What == kPrintAll || settings.What == kPrintSelectedOrders);
         outcome = perOrder ? run.RunPerOrder() : run.RunSingleJob();
+        if (run.MarksAtOnce())
+            failureNote = PrintedBeforeFailure(run.MarkedAtOnce());
     }
     guard.ReleaseEngine();
     const bool failed = outcome == RunOutcome::Failed;
 
     // A page whose file was still being written when the operator aborted
     // may have failed after it was counted: such a run is a failure, and
-    // none of its pages is offered as printed.
+    // none of its pages is offered as printed. Output of page files has
+    // marked its whole pages already and has none to offer.
     if (IsPrintAborted() && !guard.backEnd->HasError()) {
         if (engine->HasPrintedComponents() && AskOperator({nullptr, kMarkQuestion, false}))
             MarkPrintedReported(*engine);
         else
             engine->ClearPrintedComponents();
     } else if (failed) {
-        guard.backEnd->ReportError();
+        guard.backEnd->ReportError(failureNote);
         engine->ClearPrintedComponents();
     } else if (outcome == RunOutcome::Declined) {
         // The operator chose not to print pages that would be cut off:

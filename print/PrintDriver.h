@@ -3,7 +3,10 @@
 // back-end, waits for the production engine, walks its orders, items and
 // components (with order headers and item strips where the engine's options
 // ask for them), hands every page to the back-end, and marks what was
-// printed. The background-printing timer runs it without the dialog.
+// printed: output written as files of each page marks a component as soon
+// as its files are whole (a failed run then keeps exactly those, and its
+// message says how many), output as one job marks at the run's end. The
+// background-printing timer runs it without the dialog.
 class CTheDocument;
 
 // One run; false when it printed nothing or failed. A run with the dialog

@@ -2,8 +2,18 @@
 
 #include "imaging/bitmap/ColorCorrection.h"
 #include "imaging/bitmap/Dib.h"
+#include "platform/WholeFile.h"
 
 #include <QImage>
+
+namespace {
+
+[[noreturn]] void FailWrite(const QString& name, const WholeFile& file) {
+    pmvImage::fail(E_FAIL, QStringLiteral("DrawnBitmap::Write"),
+                   QStringLiteral("Cannot write image file %1: %2").arg(name, file.errorString()));
+}
+
+} // namespace
 
 CPrintTo::CBitmapDC::CBitmapDC() {
     SetBackground(Qt::white);
@@ -25,7 +35,7 @@ void CPrintTo::CBitmapDC::Save(const QString& fileName, const Variant& lut, cons
     Take().Write(fileName, {lut, sharpen, format, quality, mirror, quarterTurns});
 }
 
-void DrawnBitmap::Write(const QString& fileName, const BitmapFileOptions& options) {
+void DrawnBitmap::Write(const QString& fileName, const BitmapFileOptions& options, const QString& shownName) {
     const auto image = pmvImage::Dib::make();
     image->attachBitmap(pixels);
     pixels = QImage(); // the image object holds the only copy from now on
@@ -37,5 +47,10 @@ void DrawnBitmap::Write(const QString& fileName, const BitmapFileOptions& option
         image->sharpen(options.sharpen.Kernel, options.sharpen.Strength);
     if (options.quarterTurns != 0)
         image->rotate(static_cast<float>(options.quarterTurns * 0.25));
-    image->saveFile(fileName, options.format, 0, options.format == pmvImage::FormatJpeg ? options.quality : 0);
+    const QByteArray bytes =
+            image->saveBytes(options.format, 0, options.format == pmvImage::FormatJpeg ? options.quality : 0);
+    const QString name = shownName.isEmpty() ? fileName : shownName;
+    WholeFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.Commit())
+        FailWrite(name, file);
 }

@@ -31,8 +31,9 @@ struct DrawnBitmap {
     int dpiY = 0;
 
     // Writes the file. Throws pmvImage::Error when the bitmap cannot be
-    // processed or written.
-    void Write(const QString& fileName, const BitmapFileOptions& options);
+    // processed or written; its text names shownName when given (a file
+    // written under a passing name for another), else the file.
+    void Write(const QString& fileName, const BitmapFileOptions& options, const QString& shownName = QString());
 };
 
 class CPrintTo::CBitmapDC : public ::CBitmapDC {

@@ -116,6 +116,7 @@ bool CPrintTo::Start(const QString& jobName, PrintProgress* context, CInfoSource
     const PrintablePagePtr header = cutter ? cutter->MakeBatchHeaderPage(GetHeaderWidth()) : nullptr;
     if (!header)
         return true;
+    BeginPageFiles(-1);
     return BeginPage(context, header.get(), 1, -1) && OutputPage(context, header.get(), 1, -1) &&
            EndPage(context, true);
 }
@@ -125,7 +126,13 @@ bool CPrintTo::StartForDocument(PrintProgress* context, int pagesExpected) {
     return Start(m_document ? m_document->GetJobName() : QString(), context, &blank, pagesExpected);
 }
 
+void CPrintTo::BeginPageFiles(int position) {
+    if (WritesPageFiles())
+        m_pageTicket = m_pageFiles.BeginPage(position);
+}
+
 bool CPrintTo::PrintPage(PrintablePage* page, int copies, int position) {
+    BeginPageFiles(position);
     if (!BeginPage(m_context, page, copies, position))
         return false;
     if (!OutputPage(m_context, page, nullptr, false, copies, position))
@@ -146,6 +153,12 @@ bool CPrintTo::End(bool ok) {
     m_jobOpen = false;
     const bool closed = CloseDocument(m_context, ok);
     const bool ended = EndJob(ok && closed);
+    // Whole pages were told as they became whole; what a failed job leaves
+    // of the others would be printed a second time by the next run.
+    if (ok && closed && ended)
+        m_pageFiles.Clear();
+    else
+        m_pageFiles.RemoveOpenPages();
     return closed && ended;
 }
 
@@ -174,9 +187,16 @@ QString CPrintTo::GetErrorMessage() const {
 }
 
 void CPrintTo::ReportError() {
+    ReportError(QString());
+}
+
+void CPrintTo::ReportError(const QString& note) {
     if (!m_errorSet || m_errorShown)
         return;
-    ErrorReporter::Report({ErrorReporter::ApplicationTitle(), GetErrorMessage(), ReportIcon::Error});
+    QString text = GetErrorMessage();
+    if (!note.isEmpty())
+        text += QLatin1Char('\n') + note;
+    ErrorReporter::Report({ErrorReporter::ApplicationTitle(), text, ReportIcon::Error});
     m_errorShown = true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Hresult.h"
 #include "print/PaperFitWarning.h"
 #include "print/PrintablePage.h"
+#include "print/backends/PageFileLedger.h"
 
 #include <QHash>
 #include <QString>
@@ -73,6 +74,15 @@ public:
     const QString& GetJobName() const { return m_jobName; }
     int PagesDone() const { return m_pagesDone; }
 
+    // ---- Output written as files of each page ------------------------------
+    // Whether every page becomes files of its own (bitmap files, one print
+    // file per page) rather than a part of one job (a PDF file, a printer
+    // job). Such a back-end tells the listener of each page whose files are
+    // all whole, and a job that fails removes the files of the pages it did
+    // not finish (PageFileLedger.h).
+    virtual bool WritesPageFiles() const { return false; }
+    void SetPageFilesListener(PageFileLedger::WholeListener listener) { m_pageFiles.SetListener(std::move(listener)); }
+
     // ---- Errors: the first one is kept and shown once ------------------------
     // Records the error unless one is recorded already; returns false.
     bool SetError(HRESULT code, const QString& text, bool shown);
@@ -82,6 +92,8 @@ public:
     bool SetLastError(const QString& text = QString());
     // Shows the recorded error unless it was shown already.
     void ReportError();
+    // The same with a note on a line of its own after the error's text.
+    void ReportError(const QString& note);
     bool HasError() const { return m_errorSet; }
     bool IsErrorShown() const { return m_errorShown; }
     HRESULT GetErrorCode() const { return m_errorCode; }
@@ -114,8 +126,17 @@ protected:
     // The document whose names and object texts the page shows: its own job,
     // else the command's.
     CTheDocument* DocumentOf(PrintablePage* page) const;
+    // The page being output, whose files a back-end of page files places.
+    int CurrentPageTicket() const { return m_pageTicket; }
+    // A file of the page is whole under its final name.
+    void PageFilePlaced(int ticket, const QString& path) { m_pageFiles.Placed(ticket, path); }
+    // Every file of the page is whole; what the listener throws is passed on.
+    void PageFilesWhole(int ticket) { m_pageFiles.PageWhole(ticket); }
 
 private:
+    // A new page of the ledger when the back-end writes page files.
+    void BeginPageFiles(int position);
+
     CTheDocument* m_document;
     QString m_jobName;
     PrintProgress* m_context = nullptr;
@@ -129,6 +150,8 @@ private:
     int m_pagesExpected = 0;
     int m_pagesDone = 0;
     QHash<QString, int> m_fileNameUses;
+    PageFileLedger m_pageFiles;
+    int m_pageTicket = -1;
 };
 
 // The job source of a job printed under the document's name: it answers no

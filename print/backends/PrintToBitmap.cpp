@@ -4,6 +4,7 @@
 #include "base/FileUtils.h"
 #include "base/archive/Md5.h"
 #include "base/PathUtils.h"
+#include "imaging/Error.h"
 #include "imaging/drawing/RenderTarget.h"
 #include "pages/Page.h"
 #include "pages/PageRenderKey.h"
@@ -21,9 +22,15 @@
 #include "templates/layouts/CutMarks.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 using pmvImage::MeasuredSize;
 using pmvImage::TPmvFrame;
@@ -103,8 +110,12 @@ bool CPrintToBitmap::OutputPage(PrintProgress* context, PrintablePage* page, int
     if (!renderPage)
         return SetError(E_POINTER, QStringLiteral("The page cannot be drawn."), false);
     const CCutMarks marks = page->GetCutMarks();
-    if (!CPrint::Instance().CutMarksOn || marks.IsEmpty())
-        return WriteFile(context, page, *renderPage, nullptr, copies, position, -1);
+    if (!CPrint::Instance().CutMarksOn || marks.IsEmpty()) {
+        if (!WriteFile(context, page, *renderPage, nullptr, copies, position, -1))
+            return false;
+        AnnounceWholePage();
+        return true;
+    }
 
     const MeasuredSize size = page->GetPageSize();
     const auto pieces = marks.Format(pmvImage::UnitsInch, static_cast<float>(ToInches(size.units, size.width)),
@@ -112,6 +123,7 @@ bool CPrintToBitmap::OutputPage(PrintProgress* context, PrintablePage* page, int
     for (int section = 0; section < pieces.size(); ++section)
         if (!WriteFile(context, page, *renderPage, &pieces[section], copies, position, section))
             return false;
+    AnnounceWholePage();
     return true;
 }
 
@@ -127,7 +139,9 @@ bool CPrintToBitmap::WriteFile(PrintProgress* context, PrintablePage* page, CPag
         key = GetPageRenderKey(renderPage, piece ? piece->frame : TPmvFrame::Make(pmvImage::UnitsRelative, 0, 0, 1, 1));
     const bool keyed = !IsZeroKey(key);
 
-    if (!(keyed && Reuse(key, path)) && !Render(renderPage, piece, path))
+    if (keyed && Reuse(key, path))
+        PageFilePlaced(CurrentPageTicket(), path);
+    else if (!Render(renderPage, piece, path))
         return false;
 
     if (!settings.ToFileRerender && settings.ToFileCopies && copies > 1) {
@@ -188,13 +202,43 @@ bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& p
     }
     if (IsPrintAborted())
         return false;
-    // The file is encoded and written on a worker while the next page is
-    // drawn. A failure to write is the page's: it reaches the driver as it
-    // is, thrown from the next page's write or the document's end.
+    // The file is encoded and written whole on a worker while the next page
+    // is drawn, under a hidden passing name beside its own; it takes its
+    // name on the print thread once the write is finished, right before its
+    // page is marked printed, so that a run killed in between leaves no page
+    // under its name unmarked. A failure to write is the page's: it reaches
+    // the driver as it is, thrown from the next page's write or the
+    // document's end.
     const BitmapFileOptions options{
             m_lut, m_sharpen, settings.BitmapFormat, settings.BitmapQuality, settings.Mirror, settings.BitmapRotate};
-    m_writes.Start([drawn = bitmap.Take(), path, options]() mutable { drawn.Write(path, options); });
+    const QString passing = PassingName(path);
+    m_writes.Start([drawn = bitmap.Take(), passing, path, options]() mutable { drawn.Write(passing, options, path); });
+    m_writes.AfterWrite([this, passing, path, ticket = CurrentPageTicket()] { PlaceFile(passing, path, ticket); });
     return true;
+}
+
+QString CPrintToBitmap::PassingName(const QString& path) {
+    const QFileInfo file(path);
+    return file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".part");
+}
+
+void CPrintToBitmap::PlaceFile(const QString& passing, const QString& path, int ticket) {
+    // A plain rename: the next page's write, or the document's close,
+    // makes it durable with the folder.
+    if (::rename(QFile::encodeName(passing).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        QFile::remove(passing);
+        pmvImage::fail(E_FAIL, QStringLiteral("CPrintToBitmap::PlaceFile"),
+                       QStringLiteral("Cannot write image file %1: %2")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    m_placedFolder = QFileInfo(path).path();
+    PageFilePlaced(ticket, path);
+}
+
+void CPrintToBitmap::AnnounceWholePage() {
+    // After the page's last write and the steps that place its files.
+    m_writes.AfterWrite([this, ticket = CurrentPageTicket()] { PageFilesWhole(ticket); });
 }
 
 void CPrintToBitmap::Remember(CPage& page, const QByteArray& key, const QString& path) {
@@ -220,9 +264,22 @@ bool CPrintToBitmap::CloseDocument(PrintProgress* context, bool ok) {
         QString text;
         const HRESULT code = CurrentException().GetMessage(text);
         SetError(code, text, false);
+        SyncPlacedFolder();
         return false;
     }
+    SyncPlacedFolder();
     return CPrintTo::CloseDocument(context, ok);
+}
+
+void CPrintToBitmap::SyncPlacedFolder() {
+    if (m_placedFolder.isEmpty())
+        return;
+    const int folder = ::open(QFile::encodeName(m_placedFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    m_placedFolder.clear();
 }
 
 QString CPrintToBitmap::MakeNumberedCopies(const QString& path, int copies) {
@@ -238,11 +295,14 @@ QString CPrintToBitmap::MakeNumberedCopies(const QString& path, int copies) {
         SetLastError(failure);
         return QString();
     }
-    for (int n = 2; n <= copies; ++n)
+    PageFilePlaced(CurrentPageTicket(), first);
+    for (int n = 2; n <= copies; ++n) {
         if (!WholeFile::Copy(first, nameOf(n), &failure)) {
             SetLastError(failure);
             return QString();
         }
+        PageFilePlaced(CurrentPageTicket(), nameOf(n));
+    }
     return first;
 }
 

@@ -26,6 +26,8 @@ public:
     explicit CPrintToBitmap(CTheDocument* document);
     ~CPrintToBitmap() override;
 
+    // Every page is files of its own.
+    bool WritesPageFiles() const override { return true; }
     bool BeginJob(const QString& name) override;
     using CPrintTo::OutputPage;
     bool OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter, bool countOnly, int copies,
@@ -58,10 +60,20 @@ private:
     // Renders and writes; false after a failure (recorded) or an abort.
     bool Render(CPage& page, const CutStrip* piece, const QString& path);
     void Remember(CPage& page, const QByteArray& key, const QString& path);
+    // The hidden name a page's file is written under beside its own.
+    static QString PassingName(const QString& path);
+    // Puts a written file under its name (on the print thread); throws as a
+    // failed write does.
+    void PlaceFile(const QString& passing, const QString& path, int ticket);
+    // Makes the names given since the last write durable with their folder.
+    void SyncPlacedFolder();
+    // Tells the page whole once its files are in place.
+    void AnnounceWholePage();
 
     Variant m_lut;
     SharpenSettings m_sharpen{false, 3, 100};
     std::map<QByteArray, QString, KeyLess> m_written;
+    QString m_placedFolder;   // where a name was given that no folder sync has covered yet
     PageWriteBehind m_writes; // last, so that it is finished before the rest goes
 };
 

@@ -294,6 +294,15 @@ bool CPrintToPrinterOne::PrintPiece(PrintProgress*, PrintablePage* page, int cop
 
 // ---- One print job per page or piece -----------------------------------------
 
+bool CPrintToPrinterIndividual::OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter,
+                                           bool countOnly, int copies, int position) {
+    if (!CPrintToPrinter::OutputPage(context, page, pieceCounter, countOnly, copies, position))
+        return false;
+    if (IsToFile())
+        PageFilesWhole(CurrentPageTicket());
+    return true;
+}
+
 bool CPrintToPrinterIndividual::EndPage(PrintProgress*, bool ok) {
     CPrint& settings = CPrint::Instance();
     if (IsToFile() && settings.FilenameUse == kNameBySequence && ok)
@@ -326,6 +335,8 @@ bool CPrintToPrinterIndividual::EndPageDocument(PrintProgress* context, bool ok)
         return PaperContext()->GetDC()->AbortDoc() || SetDeviceError();
     if (!EndDeviceDocument())
         return false;
+    if (!m_outputFile.isEmpty())
+        PageFilePlaced(CurrentPageTicket(), m_outputFile);
     if (m_outputFile.isEmpty() || PaperContext()->GetTurn() == 0)
         return true;
     // The turned sheet went into its file turned (StartSheet); the file line

@@ -94,6 +94,11 @@ class CPrintToPrinterIndividual : public CPrintToPrinter {
 public:
     using CPrintToPrinter::CPrintToPrinter;
 
+    // Printed to files, every page is files of its own.
+    bool WritesPageFiles() const override { return IsToFile(); }
+    using CPrintToPrinter::OutputPage;
+    bool OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter, bool countOnly, int copies,
+                    int position) override;
     bool EndPage(PrintProgress* context, bool ok) override;
     bool PrintPiece(PrintProgress* context, PrintablePage* page, int copies, int position, int index,
                     const CutStrip& piece, const SheetCuts& cuts) override;

@@ -8,6 +8,7 @@
 #include "print/tests/BitmapPages.h"
 #include "print/tests/ScriptedEngine.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/PrintQString.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 using fixtures::DrawnPage;
@@ -298,22 +300,64 @@ TEST_F(BitmapOutput, AFolderThatCannotBeMadeStopsTheJob) {
 // The driver over a scripted engine whose pages draw: the second page's
 // file ("c2#2(1).jpg": title, position, copies) cannot be written (a
 // folder stands in its place), which ends the run
-// with the writer's text in the box and leaves the first page's file.
+// with the writer's text in the box and leaves the first page's file,
+// marked printed.
 class BitmapRun : public fixtures::DriverFixture {
 protected:
     class DrawingEngine : public fixtures::ScriptedEngine {
     public:
         using ScriptedEngine::ScriptedEngine;
         PrintablePagePtr GetComponentPage(const QString& key, QString*) override {
-            return std::make_shared<DrawnPage>(key, QuarterPage(2, 1, key == QLatin1String("c1") ? 0x0000FF : 0xFF00));
+            if (key == killAt && ++m_asked[key] == 2) // the printing pass, after the counting one
+                ::raise(SIGKILL);
+            static const QMap<QString, std::uint32_t> colours{
+                    {"c1", 0x0000FF}, {"c3", 0xFF0000}, {"c4", 0xFFFF00}, {"c5", 0x00FFFF}};
+            return std::make_shared<DrawnPage>(key, QuarterPage(2, 1, colours.value(key, 0xFF00)));
         }
         void AddPrintedComponent(const QString& key) override {
             ScriptedEngine::AddPrintedComponent(key);
             if (key == abortAfter)
                 SetPrintAborted(true);
         }
+        // Marked components are printed in the tree from then on, and in the
+        // journal, which outlives a killed run as the job database would.
+        QStringList MarkPrinted(bool marked) override {
+            for (const QString& key : printed) {
+                for (ScriptItem& item : items)
+                    for (ScriptComponent& component : item.components)
+                        if (component.key == key)
+                            component.status = ComponentPrinted;
+                if (!journal.isEmpty()) {
+                    QFile file(journal);
+                    EXPECT_TRUE(file.open(QIODevice::Append | QIODevice::Unbuffered));
+                    file.write(key.toUtf8() + '\n');
+                }
+            }
+            return ScriptedEngine::MarkPrinted(marked);
+        }
         QString abortAfter; // the operator aborts once this page is counted
+        QString killAt;     // the run is killed when this page is made to print
+        QString journal;
+
+    private:
+        QMap<QString, int> m_asked;
     };
+
+    // An item of the components c1 to cN.
+    void OneItemOf(int components) {
+        QList<ScriptComponent> list;
+        for (int n = 1; n <= components; ++n)
+            list.append({QStringLiteral("c%1").arg(n), ProductTypeTemplatePackage, 1, 1});
+        drawing->items = {{"1011", {"101", list}}};
+    }
+    // Every component due again.
+    void Unprint() {
+        for (ScriptItem& item : drawing->items)
+            for (ScriptComponent& component : item.components)
+                component.status = 1;
+    }
+    // The page files of a folder, the hidden temporary ones left out.
+    static QStringList PageFiles(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
     void SetUp() override {
         DriverFixture::SetUp();
@@ -350,6 +394,7 @@ TEST_F(BitmapRun, AWriteThatFailsEndsTheRunWithItsText) {
         SCOPED_TRACE(obstacle.toStdString());
         reports.Clear();
         log.clear();
+        Unprint();
         for (const QString& name : {first, last})
             QFile::remove(out.filePath(name));
         ASSERT_TRUE(QDir(out.path()).mkdir(obstacle));
@@ -358,26 +403,31 @@ TEST_F(BitmapRun, AWriteThatFailsEndsTheRunWithItsText) {
         EXPECT_TRUE(reports.Reports()[0].text.contains(obstacle)) << reports.Reports()[0].text.toStdString();
         EXPECT_EQ(QImage(out.filePath(first)).isNull(), obstacle == first);
         EXPECT_TRUE(QImage(out.filePath(last)).isNull()) << "no page after a failed one is written";
-        EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), QStringList()) << "nothing is marked after a failure";
+        // A page whose file is whole is marked at once; the failed one is not.
+        EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")),
+                  obstacle == first ? QStringList() : QStringList{QStringLiteral("MarkPrinted 1 c1")});
         QDir(out.path()).rmdir(obstacle);
     }
 
-    // The operator aborts while the last page's file is still being
-    // written, and that write fails: the run failed, and no page is offered
-    // as printed.
+    // The operator aborts as the first page is marked, while the last
+    // page's file is still being written, and that write fails: the run
+    // failed, the first page stays printed and nothing is asked.
     reports.Clear();
     log.clear();
+    Unprint();
     QFile::remove(out.filePath(first));
     ASSERT_TRUE(QDir(out.path()).mkdir(last));
-    drawing->abortAfter = QStringLiteral("c2");
+    drawing->abortAfter = QStringLiteral("c1");
     {
         ScopedQuestionAnswer answer(true);
         EXPECT_FALSE(PrintDocument(*document, true));
-        EXPECT_EQ(answer.Questions().size(), 0) << "no page is offered as printed";
+        EXPECT_EQ(answer.Questions().size(), 0) << "no page is left to offer as printed";
     }
     ASSERT_EQ(reports.Count(), 1);
     EXPECT_TRUE(reports.Reports()[0].text.contains(last)) << reports.Reports()[0].text.toStdString();
-    EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), QStringList());
+    EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), QStringList{QStringLiteral("MarkPrinted 1 c1")});
+    EXPECT_FALSE(QImage(out.filePath(first)).isNull());
+    Unprint();
     QDir(out.path()).rmdir(last);
     drawing->abortAfter.clear();
 
@@ -406,6 +456,74 @@ TEST_F(BitmapRun, AFullDiskFailsTheRunAndMarksNothingPrinted) {
         EXPECT_TRUE(log.contains(QStringLiteral("ClearPrinted")));
         EXPECT_EQ(full.Entries(), QStringList());
     });
+}
+
+// The disk fills up after the second of five pages: the two whole pages
+// are marked printed as they were written, the box says so beside the
+// system's cause, and no other file stays. Printing again on a disk with
+// room writes the other three alone.
+TEST_F(BitmapRun, AFullDiskAfterTwoPagesKeepsThemMarkedAndTheRerunWritesTheRest) {
+    const FullDisk full(FullDisk::Kind::Mounted);
+    if (!full.IsReady())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    OneItemOf(5);
+    // Room for two small files, one memory page each.
+    QFile filler(QDir(full.Path()).filePath(QStringLiteral(".filler")));
+    ASSERT_TRUE(filler.resize(filler.size() - 2 * 4096));
+    CPrint::Instance().FilenamePathBitmap = full.Path();
+
+    EXPECT_FALSE(PrintDocument(*document, true));
+    ASSERT_EQ(reports.Count(), 1);
+    const QString text = reports.Reports()[0].text;
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2 pages were printed and marked as printed before the failure")))
+            << text.toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")),
+              QStringList({QStringLiteral("MarkPrinted 1 c1"), QStringLiteral("MarkPrinted 1 c2")}));
+    EXPECT_EQ(full.Entries(), QStringList({QStringLiteral("c1#1(1).jpg"), QStringLiteral("c2#2(1).jpg")}));
+
+    ASSERT_TRUE(filler.remove());
+    reports.Clear();
+    log.clear();
+    EXPECT_TRUE(PrintDocument(*document, true));
+    EXPECT_EQ(reports.Count(), 0);
+    EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted 1 c")),
+              QStringList({QStringLiteral("MarkPrinted 1 c3"), QStringLiteral("MarkPrinted 1 c4"),
+                           QStringLiteral("MarkPrinted 1 c5")}));
+    EXPECT_EQ(full.Entries(),
+              QStringList({QStringLiteral("c1#1(1).jpg"), QStringLiteral("c2#2(1).jpg"), QStringLiteral("c3#1(1).jpg"),
+                           QStringLiteral("c4#2(1).jpg"), QStringLiteral("c5#3(1).jpg")}));
+}
+
+// A run killed while it prints the fourth of five pages: every page whose
+// file is whole under its name is marked printed, and the rest is written
+// by the next run alone.
+TEST_F(BitmapRun, ARunKilledMidwayLeavesNoWholePageUnmarked) {
+    OneItemOf(5);
+    drawing->journal = out.filePath(QStringLiteral(".marks"));
+    drawing->killAt = QStringLiteral("c4");
+    EXPECT_EXIT(PrintDocument(*document, true), testing::KilledBySignal(SIGKILL), "");
+    QFile journal(drawing->journal);
+    QStringList marked; // none when nothing was marked
+    if (journal.open(QIODevice::ReadOnly))
+        marked = QString::fromUtf8(journal.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList files = PageFiles(out.path());
+    EXPECT_FALSE(files.isEmpty());
+    QStringList pagesOfFiles;
+    for (const QString& file : files)
+        pagesOfFiles << file.section(QLatin1Char('#'), 0, 0);
+    EXPECT_EQ(pagesOfFiles, marked) << "files " << files.join(' ').toStdString();
+
+    // The next run, told what the killed one marked, writes the others.
+    for (ScriptComponent& component : drawing->items["1011"].components)
+        if (marked.contains(component.key))
+            component.status = ComponentPrinted;
+    drawing->killAt.clear();
+    EXPECT_TRUE(PrintDocument(*document, true));
+    pagesOfFiles.clear();
+    for (const QString& file : PageFiles(out.path()))
+        pagesOfFiles << file.section(QLatin1Char('#'), 0, 0);
+    EXPECT_EQ(pagesOfFiles, QStringList({"c1", "c2", "c3", "c4", "c5"}));
 }
 
 } // namespace

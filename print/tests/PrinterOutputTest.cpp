@@ -14,8 +14,10 @@
 #include "print/tests/SheetPage.h"
 #include "print/tests/TablePrinterSystem.h"
 
+#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QTemporaryDir>
 
 using namespace fixtures;
 
@@ -225,6 +227,32 @@ TEST_F(PrinterOutputTest, OneJobPerPageOrPieceAndOneFileNumberPerPage) {
     ASSERT_TRUE(Print(toPrinter, {plain}));
     EXPECT_EQ(log.filter(QStringLiteral("StartDoc")), QStringList{"StartDoc Sheet|"});
     EXPECT_EQ(print.FilenameNextNo, 9);
+}
+
+// One file per page or piece: each page is told whole once its files are,
+// and a page whose second piece fails leaves no file of its first.
+TEST_F(PrinterOutputTest, FilesOfAPageThatFailsHalfwayGoAndWholePagesAreTold) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    CPrint& print = CPrint::Instance();
+    print.FilenameUse = kNameBySequence;
+    print.FilenameNextNo = 7;
+    print.FilenameExt = QStringLiteral("pdf");
+    print.SetOutputPath(out.path());
+    system->files.write = true;
+    system->files.failing = 4; // the second piece of the third page
+    auto cut = std::make_shared<SheetPage>(8, 10);
+    cut->Cut(true, {{4, true}});
+    auto plain = std::make_shared<SheetPage>(4, 6);
+    CPrintToPrinterIndividual backEnd(nullptr, true);
+    ASSERT_TRUE(backEnd.WritesPageFiles());
+    QList<int> whole;
+    backEnd.SetPageFilesListener([&](int position) { whole << position; });
+    EXPECT_FALSE(Print(backEnd, {cut, plain, cut}));
+    EXPECT_EQ(whole, (QList<int>{0, 1}));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"7^1(1).pdf", "7^2(1).pdf", "8(1).pdf"}));
+    EXPECT_FALSE(CPrintToPrinterIndividual(nullptr, false).WritesPageFiles()) << "printer jobs are not files";
 }
 
 TEST_F(PrinterOutputTest, CancelledPrintToFileStartsNothingAndReportsNothing) {

@@ -6,6 +6,7 @@
 #include "print/backends/PrinterEscape.h"
 #include "print/PrinterSettings.h"
 #include "print/PrinterSystem.h"
+#include "platform/WholeFile.h"
 
 #include <QImage>
 #include <QMap>
@@ -17,10 +18,18 @@
 
 namespace fixtures {
 
+// Documents printed to a file, as the print system writes them: the nth
+// (from 1) fails to end, the others are written whole at their end.
+struct TableFiles {
+    bool write = false;
+    int failing = 0;
+    int ended = 0;
+};
+
 class TableDC : public PrinterDC {
 public:
-    TableDC(PrinterCapabilities capabilities, QStringList* log, QList<QImage>* sheets)
-        : m_capabilities(std::move(capabilities)), m_log(log), m_sheets(sheets) {}
+    TableDC(PrinterCapabilities capabilities, QStringList* log, QList<QImage>* sheets, TableFiles* files = nullptr)
+        : m_capabilities(std::move(capabilities)), m_log(log), m_sheets(sheets), m_files(files) {}
 
     SheetDevMode current;
     int dpi = 20;
@@ -48,6 +57,7 @@ public:
     int DpiY() override { return dpi; }
     bool StartDoc(const QString& name, const QString& file) override {
         m_log->append(QStringLiteral("StartDoc %1|%2").arg(name, file));
+        m_file = file;
         return true;
     }
     bool StartPage() override {
@@ -66,7 +76,11 @@ public:
     }
     bool EndDoc() override {
         m_log->append(QStringLiteral("EndDoc"));
-        return true;
+        if (!m_files || !m_files->write || m_file.isEmpty())
+            return true;
+        if (++m_files->ended == m_files->failing)
+            return false;
+        return WholeFile::Write(m_file, QByteArrayLiteral("%PDF-1.4 sheet\n"));
     }
     bool AbortDoc() override {
         m_log->append(QStringLiteral("AbortDoc"));
@@ -79,6 +93,8 @@ private:
     QList<QImage>* m_sheets;
     QImage m_sheet;
     QPainter m_painter;
+    TableFiles* m_files;
+    QString m_file;
 };
 
 class TablePrinterSystem : public PrinterSystem {
@@ -86,6 +102,7 @@ public:
     explicit TablePrinterSystem(QStringList* log) : m_log(log) {}
     QMap<QString, PrinterCapabilities> queues;
     QList<QImage> sheets; // every ended sheet of every context
+    TableFiles files;
 
     std::optional<PrinterCapabilities> GetCapabilities(const QString& printer) override {
         if (!queues.contains(printer))
@@ -95,7 +112,7 @@ public:
     std::unique_ptr<PrinterDC> CreateDC(const QString& printer, const SheetDevMode& settings) override {
         if (!queues.contains(printer))
             return nullptr;
-        auto dc = std::make_unique<TableDC>(queues.value(printer), m_log, &sheets);
+        auto dc = std::make_unique<TableDC>(queues.value(printer), m_log, &sheets, &files);
         dc->current = settings;
         return dc;
     }

@@ -10,6 +10,7 @@
 #include "print/tests/cups/CupsQueues.h"
 #include "print/ui/SystemPrinters.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/PrintQString.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -190,12 +191,17 @@ TEST_F(QueueState, PrintedToFileTheFileDecidesTheRunNotTheQueue) {
     struct Case {
         const char* what;
         int toFile;
-        QStringList files; // written into the folder
-        QList<int> pages;  // of each file
+        QStringList files;   // written into the folder
+        QList<int> pages;    // of each file
+        QStringList marking; // one job is marked at its end, a file per page as each is whole
     };
     const Case cases[] = {
-            {"one file", kToOneFile, {"run.prn"}, {3}},
-            {"a file per page", kToFilePerPage, {"1(1).prn", "2(2).prn"}, {1, 2}},
+            {"one file", kToOneFile, {"run.prn"}, {3}, {"MarkPrinted 1 c1,c2"}},
+            {"a file per page",
+             kToFilePerPage,
+             {"1(1).prn", "2(2).prn"},
+             {1, 2},
+             {"MarkPrinted 1 c1", "MarkPrinted 1 c2"}},
     };
     QString folder;
     SetPrintFileChooser([&](const QString&, const QString&, const QString&, const QString&) {
@@ -230,7 +236,7 @@ TEST_F(QueueState, PrintedToFileTheFileDecidesTheRunNotTheQueue) {
 
         QTemporaryDir room;
         EXPECT_TRUE(printInto(room.path()));
-        EXPECT_EQ(Marking().toStdString(), "MarkPrinted 1 c1,c2");
+        EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^MarkPrinted 1 c"))), c.marking);
         EXPECT_EQ(reports.Count(), 0);
         QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         names.sort();

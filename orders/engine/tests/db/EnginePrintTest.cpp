@@ -1,8 +1,12 @@
 // Printing an order with the real engine: every due component of the seeded
 // order goes through the print driver into the PDF back-end; a component
 // whose page cannot be built is reported with its text and leaves no page;
-// bitmap files and backprints name each component's owner.
+// bitmap files and backprints name each component's owner; a server that
+// stopped under the loaded orders is told once, by its own message.
 #include "base/errors/ErrorReport.h"
+#include "base/sql/MySql.h"
+#include "document/schema/JobSchema.h"
+#include "document/tests/TestBackend.h"
 #include "base/SearchLists.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/engine/QuenvarPrintEngine.h"
@@ -14,9 +18,12 @@
 #include "print/backends/PrintToFactory.h"
 #include "print/backends/PrintToPdf.h"
 #include "print/PrintWindow.h"
+#include "orders/engine/QuenvarDetailColumns.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
 #include "templates/Designs.h"
+#include "tests/support/PrivateServer.h"
+#include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +196,57 @@ TEST_F(EnginePrintDb, OutputFilesAndBackprintsNameTheComponentsOwner) {
     ASSERT_TRUE(PrintDocument(document, false)) << Texts(reports).toStdString();
     ASSERT_EQ(Files().size(), 1);
     EXPECT_TRUE(Files().first().endsWith(" (" + subject + ").pdf")) << Files().first().toStdString();
+}
+
+// The database server stops while the operator looks at a loaded order
+// list, and Print is pressed: the run fails with the database's message
+// alone, not that there is nothing to print.
+TEST(EnginePrintServerDown, PrintShowsTheDatabasesMessageAlone) {
+    ASSERT_TRUE(sql::InitLibrary());
+    testdb::PrivateServer server;
+    ASSERT_TRUE(server.Start());
+    auto connection = std::make_shared<sql::MySql>();
+    ASSERT_TRUE(connection->Connect(QStringLiteral("127.0.0.1"), server.Port(), testdb::User(), testdb::Password(),
+                                    QString()));
+    connection->Execute("CREATE DATABASE printdown");
+    connection->Execute("USE printdown");
+    ASSERT_TRUE(sql::CreateJobSchema(*connection));
+    connection->Execute("INSERT INTO Jobs (JobID,JobKey,Name) VALUES (1,'DOWN1','Stopped server')");
+    connection->Execute("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (500,1,'S500')");
+    connection->Execute("INSERT INTO Products (ProductID,ProductKey,Code,Type,Target) VALUES (700,'K700','C700',1,0)");
+    connection->Execute("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (7,'O7',2,1,1)");
+    connection->Execute("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,Copies) VALUES "
+                        "(70,7,'I70',500,1)");
+    connection->Execute("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,"
+                        "Status) VALUES (700,70,700,'PackA',1,1)");
+    auto engine = std::make_shared<CQuenvar>(connection);
+    QuenvarOrderTree tree;
+    QuenvarDetailColumns(connection).LoadOrders("Orders.OrderID=7", true, QuenvarNotesFilter(), tree);
+    ASSERT_EQ(tree.components.size(), 1u);
+    engine->ReplaceTree(tree);
+    SetPrintEngine(std::make_shared<CQuenvarPrintEngine>(engine));
+    SetPrintWindow(std::make_shared<PrintWindow>());
+    QTemporaryDir profile, out;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
+    CPrint& settings = CPrint::Instance();
+    static_cast<PrintSettingsValues&>(settings) = PrintSettingsValues();
+    settings.OutputType = kOutputPdf;
+    settings.FilenamePathPDF = out.path();
+    RegisterPdfPrintTo();
+    CTheDocument document{std::make_shared<TestBackend>()};
+
+    server.Stop();
+    ScopedReportCapture reports;
+    OnPrintCommand(document);
+    SetPrintEngine(nullptr);
+    SetPrintWindow(nullptr);
+    static_cast<PrintSettingsValues&>(CPrint::Instance()) = PrintSettingsValues();
+    QStringList texts;
+    for (const ErrorReport& report : reports.Reports())
+        texts << report.text;
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_NE(texts.first(), QStringLiteral("There is nothing to print."));
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

@@ -30,7 +30,8 @@ public:
 };
 
 // Fired when the digital-delivery queue is to be read again at once: the
-// operator's Refresh on the Digital Delivery screen, or an order's delivery
+// operator's View > Refresh (on the Orders or the Digital Delivery screen,
+// which both run the Orders screen's command), or an order's delivery
 // forgotten so that it is sent again. The delivery controller reloads on its
 // next idle pass that runs no task, however recent its last reload.
 class DeliveryQueueRefreshEvent : public Event {};

@@ -5,6 +5,7 @@
 #include "app/ScreenFactories.h"
 #include "app/Startup.h"
 #include "base/Event.h"
+#include "base/ProgramEvents.h"
 #include "base/ui/ModalDialog.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/ui/QuenvarDigitalDeliveryFrame.h"
@@ -102,9 +103,12 @@ public:
     long OnEvent(EventSource*, Event* event) override {
         if (EventIs<QuenvarRefreshBeginEvent>(event))
             ++refreshes;
+        if (EventIs<DeliveryQueueRefreshEvent>(event))
+            ++deliveryReloads;
         return 0;
     }
     int refreshes = 0;
+    int deliveryReloads = 0; // asked of the delivery controller
 };
 
 class ScreenKeysTest : public ::testing::Test {
@@ -148,6 +152,7 @@ TEST_F(ScreenKeysTest, RefreshAndSortOfTheDeliveryScreenRunOnTheOrdersScreensEng
     WorkstationFrame frame(document);
     RefreshCounter counter;
     frame.Engine().Advise(&counter);
+    ProgramEventSource().Advise(&counter);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     QTest::keyClick(&frame, Qt::Key_R, Qt::ControlModifier);
@@ -167,6 +172,7 @@ TEST_F(ScreenKeysTest, RefreshAndSortOfTheDeliveryScreenRunOnTheOrdersScreensEng
     EXPECT_EQ(counter.refreshes, 2) << "from the Digital Delivery screen, by its key";
     refresh->trigger();
     EXPECT_EQ(counter.refreshes, 3) << "and by its menu item";
+    EXPECT_EQ(counter.deliveryReloads, 3) << "each Refresh reloads the delivery queue too";
 
     // Ctrl+J: the Orders screen's sort dialog, over the one engine.
     ScopedAnsweredModalDialogs answered;
@@ -182,6 +188,7 @@ TEST_F(ScreenKeysTest, RefreshAndSortOfTheDeliveryScreenRunOnTheOrdersScreensEng
     EXPECT_EQ(sortTitle, QStringLiteral("Orders Sort"));
     EXPECT_EQ(frame.CurrentScreen(), ScreenDelivery);
     frame.Engine().Unadvise(&counter);
+    ProgramEventSource().Unadvise(&counter);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "delivery/ui/QuenvarDigitalDeliveryFrame.h"
 
-#include "base/ProgramEvents.h"
 #include "delivery/ui/QuenvarDigitalDeliveryToolsDlg.h"
 #include "delivery/ui/QuenvarDigitalDeliveryWindow.h"
 
@@ -9,10 +8,6 @@ QuenvarDigitalDeliveryFrame::QuenvarDigitalDeliveryFrame(QAbstractItemModel* mod
     // The window is embedded as a plain widget that fills the frame.
     m_window->setWindowFlags(Qt::Widget);
     setCentralWidget(m_window);
-    m_commands.Add(kRefreshCommand, [] {
-        DeliveryQueueRefreshEvent refresh;
-        ProgramEventSource().Fire(refresh);
-    });
 }
 
 bool QuenvarDigitalDeliveryFrame::IsProcessChecked() const {

@@ -3,10 +3,7 @@
 // screen frame (menu 117) whose central widget is the delivery window. The
 // main frame reads the two boxes at start-up and connects the window's
 // signals enabledChanged(bool) and autoAddChanged(bool) to the controller.
-// The frame's own command is View > Refresh: it asks the controller for a
-// reload at once (DeliveryQueueRefreshEvent on the program's event source);
-// the other commands of its menu go to the main frame.
-#include "base/CommandTable.h"
+// The frame handles no command of its own menu: they go to the main frame.
 #include "controls/frames/ChildFrame.h"
 
 class QAbstractItemModel;
@@ -17,13 +14,11 @@ class QuenvarDigitalDeliveryFrame : public CChildFrame {
 
 public:
     static constexpr int kMenuId = 117;
-    static constexpr int kRefreshCommand = 35404;
 
     // model: the controller's queue model, not owned.
     explicit QuenvarDigitalDeliveryFrame(QAbstractItemModel* model, QWidget* parent = nullptr);
 
     int GetScreenMenuId() const override { return kMenuId; }
-    CommandTable* GetScreenCommands() override { return &m_commands; }
 
     bool IsProcessChecked() const;
     bool IsAutoAddChecked() const;
@@ -37,5 +32,4 @@ public:
 private:
     QAbstractItemModel* m_model;
     QuenvarDigitalDeliveryWindow* m_window;
-    CommandTable m_commands;
 };

@@ -9,6 +9,7 @@
 #include "pages/Page.h"
 #include "pages/PageRenderKey.h"
 #include "pages/PageRendering.h"
+#include "platform/Leftovers.h"
 #include "platform/WholeFile.h"
 #include "print/PrintAbort.h"
 #include "print/backends/PrintBitmapDC.h"
@@ -218,8 +219,9 @@ bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& p
 }
 
 QString CPrintToBitmap::PassingName(const QString& path) {
-    const QFileInfo file(path);
-    return file.path() + QStringLiteral("/.") + file.fileName() + QStringLiteral(".part");
+    // The program's own temporary pattern: a run killed before the rename
+    // leaves a name the next write into the folder knows to remove.
+    return leftovers::TemporaryNameBeside(path);
 }
 
 void CPrintToBitmap::PlaceFile(const QString& passing, const QString& path, int ticket) {

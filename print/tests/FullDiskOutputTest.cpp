@@ -11,7 +11,7 @@
 #include "print/backends/PrintToScript.h"
 #include "print/backends/ScrCutter.h"
 #include "print/tests/BitmapPages.h"
-#include "print/tests/PrintFixtures.h"
+#include "print/tests/FileOutputFixture.h"
 #include "tests/support/FullDisk.h"
 
 #include <QSettings>
@@ -53,30 +53,8 @@ Outcome PrintTwoPages(CPrintTo& backEnd) {
     return outcome;
 }
 
-class FullDiskOutput : public PrintProfileFixture, public testing::WithParamInterface<FullDisk::Kind> {
+class FullDiskOutput : public FileOutputFixture, public testing::WithParamInterface<FullDisk::Kind> {
 protected:
-    void SetUp() override {
-        PrintProfileFixture::SetUp();
-        ASSERT_TRUE(m_system.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_system.path());
-        PrintPageCache::Release();
-        CPrint& settings = CPrint::Instance();
-        settings.FilenameUse = kNameByTitle;
-        settings.BitmapDPI = 50;
-        settings.PDF_DPI = 50;
-        TheScrCutterSettings() = ScrCutterSettings();
-    }
-    void TearDown() override {
-        CPrint::Instance().Save(); // drops the cutter
-        TheScrCutterSettings() = ScrCutterSettings();
-        PrintPageCache::Release();
-        PrintProfileFixture::TearDown();
-    }
-
-    CTheDocument document{std::make_shared<TestBackend>()};
-
-private:
-    QTemporaryDir m_system;
 };
 
 TEST_P(FullDiskOutput, EveryWriterFailsWholeAndSaysWhy) {
@@ -86,12 +64,7 @@ TEST_P(FullDiskOutput, EveryWriterFailsWholeAndSaysWhy) {
     };
     const auto bitmaps = [this](int format, const char* extension, bool copies) {
         return [this, format, extension, copies](const QString& folder) {
-            CPrint& settings = CPrint::Instance();
-            settings.OutputType = kOutputBitmapFiles;
-            settings.FilenamePathBitmap = folder;
-            settings.BitmapFormat = format;
-            settings.FilenameExt = QString::fromLatin1(extension);
-            settings.ToFileCopies = copies;
+            UseBitmapFiles(folder, format, extension, copies);
             CPrintToBitmap backEnd(&document);
             return PrintTwoPages(backEnd);
         };

@@ -11,7 +11,7 @@
 #include "print/backends/PrintToScript.h"
 #include "print/backends/ScrCutter.h"
 #include "print/tests/BitmapPages.h"
-#include "print/tests/PrintFixtures.h"
+#include "print/tests/FileOutputFixture.h"
 #include "templates/DesignSets.h"
 #include "templates/DesignsReport.h"
 #include "templates/file/CompoundFile.h"
@@ -62,34 +62,11 @@ mode_t OutputModeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0;
 }
 
-class OutputFileMode : public PrintProfileFixture, public testing::WithParamInterface<mode_t> {
+class OutputFileMode : public FileOutputFixture, public testing::WithParamInterface<mode_t> {
 protected:
-    void SetUp() override {
-        PrintProfileFixture::SetUp();
-        ASSERT_TRUE(m_system.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_system.path());
-        PrintPageCache::Release();
-        CPrint& settings = CPrint::Instance();
-        settings.FilenameUse = kNameByTitle;
-        settings.BitmapDPI = 50;
-        settings.PDF_DPI = 50;
-        TheScrCutterSettings() = ScrCutterSettings();
-    }
-    void TearDown() override {
-        CPrint::Instance().Save(); // drops the cutter
-        TheScrCutterSettings() = ScrCutterSettings();
-        PrintPageCache::Release();
-        PrintProfileFixture::TearDown();
-    }
-
     std::function<bool(const QString&)> Bitmaps(int format, const char* extension, bool copies) {
         return [this, format, extension, copies](const QString& folder) {
-            CPrint& settings = CPrint::Instance();
-            settings.OutputType = kOutputBitmapFiles;
-            settings.FilenamePathBitmap = folder;
-            settings.BitmapFormat = format;
-            settings.FilenameExt = QString::fromLatin1(extension);
-            settings.ToFileCopies = copies;
+            UseBitmapFiles(folder, format, extension, copies);
             CPrintToBitmap backEnd(&document);
             return PrintRunOf(backEnd, {1, 3});
         };
@@ -106,11 +83,6 @@ protected:
             return PrintRunOf(backEnd, {1}) && PrintRunOf(backEnd, {2});
         };
     }
-
-    CTheDocument document{std::make_shared<TestBackend>()};
-
-private:
-    QTemporaryDir m_system;
 };
 
 TEST_P(OutputFileMode, EveryOutputGetsTheModeOfANewFile) {

@@ -389,7 +389,9 @@ TEST_F(LabDayTest, PrintingToTheQueueGivesEachSheetWithItsSubject) {
 constexpr int kFileDpi = 100;
 
 // Prints the selection again (the components are printed by now) to an
-// output of files; the files written, by name.
+// output of files; the files written, by name. The printed orders left the
+// Unprinted view as they were marked: a search for the day's order keys
+// shows them again, and the Unprinted view comes back afterwards.
 QStringList PrintSelectionToFiles(int outputType, const QString& folderName, const QString& pattern) {
     const QString folder = lab->Out(folderName);
     EXPECT_TRUE(QDir().mkpath(folder));
@@ -397,8 +399,10 @@ QStringList PrintSelectionToFiles(int outputType, const QString& folderName, con
     CPrint::Instance().PDF_DPI = kFileDpi;
     CPrint::Instance().OutputType = outputType;
     CPrint::Instance().SetOutputPath(folder);
+    lab->Engine().SetSearch(QStringLiteral("SP-"));
     SelectAllOrders();
     PrintSelectedOrders(false);
+    lab->Engine().ShowUnprinted();
     return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
 }
 

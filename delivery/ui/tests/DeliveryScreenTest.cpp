@@ -1,6 +1,5 @@
 // The Digital Delivery screen offscreen: the columns shown, the two boxes'
 // first state, their way to the controller and into the profile.
-#include "base/ProgramEvents.h"
 #include "delivery/QueueRow.h"
 #include "delivery/QuenvarDigitalDelivery.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
@@ -84,24 +83,6 @@ print(q["DigitalDeliveryEnabled"] + "," + q["DigitalDeliveryAutoAdd"])
     QuenvarDigitalDeliveryFrame again(controller.Model().get());
     EXPECT_TRUE(again.IsProcessChecked());
     EXPECT_FALSE(again.IsAutoAddChecked());
-}
-
-// View > Refresh (Ctrl+R) is the screen's own command: it asks the
-// controller for a reload at once.
-TEST_F(DeliveryScreenTest, RefreshAsksTheControllerForAReload) {
-    struct Refreshes : EventSink {
-        long OnEvent(EventSource*, Event* event) override {
-            count += EventIs<DeliveryQueueRefreshEvent>(event) ? 1 : 0;
-            return 0;
-        }
-        int count = 0;
-    } refreshes;
-    ProgramEventSource().Advise(&refreshes);
-    QuenvarDigitalDeliveryFrame frame(controller.Model().get());
-    ASSERT_NE(frame.GetScreenCommands(), nullptr);
-    EXPECT_TRUE(frame.GetScreenCommands()->Execute(35404));
-    ProgramEventSource().Unadvise(&refreshes);
-    EXPECT_EQ(refreshes.count, 1);
 }
 
 } // namespace

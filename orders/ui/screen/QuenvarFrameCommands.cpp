@@ -1,4 +1,5 @@
 // The Orders screen's commands and their update rules.
+#include "base/ProgramEvents.h"
 #include "base/errors/ErrorReport.h"
 #include "base/errors/OperatorQuestion.h"
 #include "document/TheDocument.h"
@@ -99,8 +100,13 @@ void CQuenvarFrame::AddCommands() {
     commands.UpdateActions();
 }
 
+// The operator's Refresh, from the Orders screen or the Digital Delivery
+// screen, reloads what both show: the delivery queue's own reloads wait a
+// minute between them, an asked one does not.
 void CQuenvarFrame::OnRefresh() {
     m_engine.Refresh();
+    DeliveryQueueRefreshEvent reload;
+    ProgramEventSource().Fire(reload);
 }
 
 void CQuenvarFrame::OnNotesRead() {

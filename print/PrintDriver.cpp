@@ -637,10 +637,15 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
         // The operator chose not to print pages that would be cut off:
         // nothing went out, nothing is marked.
     } else if (outcome == RunOutcome::NothingToPrint) {
-        // The operator who pressed Print learns why nothing came; the
-        // background timer, which finds nothing most minutes, stays quiet.
-        if (showDialog)
+        // The operator who pressed Print learns why nothing came: an order
+        // list that could not be read (the database server away) is the
+        // reason, not an empty queue. The background timer, which finds
+        // nothing most minutes, stays quiet.
+        const QString unread = engine->OrderListFailure();
+        if (showDialog && unread.isEmpty())
             ShowMessage(kNothingToPrint);
+        else if (showDialog)
+            ShowMessage(unread, ReportIcon::Error);
     } else {
         MarkPrintedReported(*engine);
     }

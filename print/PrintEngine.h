@@ -84,6 +84,10 @@ public:
     virtual QStringList GetSelectedOrderKeys() = 0;
     // Every order of the tree in sort order.
     virtual QStringList GetOrderKeys() = 0;
+    // Why the orders could not be read when the engine last read them (the
+    // error's own text), empty when they were: a run that finds nothing to
+    // print gives this reason instead, as the list may not be the lab's.
+    virtual QString OrderListFailure() { return QString(); }
     virtual bool IsIdentifyItem(const QString& itemKey) = 0;
     virtual bool OrderHasIdentifyItems(const QString& orderKey) = 0;
     virtual QString GetItemOrderKey(const QString& itemKey) = 0;

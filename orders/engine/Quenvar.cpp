@@ -1,6 +1,7 @@
 // CQuenvar: lifetime, refresh, selection and identified items.
 #include "orders/engine/Quenvar.h"
 
+#include "base/errors/CurrentException.h"
 #include "base/sql/PreparedStmt.h"
 
 #include "document/TheDocument.h"
@@ -87,6 +88,7 @@ bool CQuenvar::Refresh() {
     const QuenvarWhere where = BuildWhere();
     if (where.isEmpty()) {
         ReplaceTree(QuenvarOrderTree());
+        m_listFailure.clear();
         return false;
     }
     WaitCursor waitCursor;
@@ -104,7 +106,11 @@ bool CQuenvar::Refresh() {
         columns.LoadOrders(ordertables::OrderListOnlineCondition(where.text), where.parameters, m_withClosedRetouching,
                            m_notesFilter, tree);
         ReplaceTree(std::move(tree));
+        m_listFailure.clear();
     } catch (...) {
+        CurrentException().GetMessage(m_listFailure);
+        if (m_listFailure.isEmpty())
+            m_listFailure = QueryMessage();
         reporter.Report(QueryMessage());
     }
     Raise<QuenvarRefreshEndEvent>(*this);

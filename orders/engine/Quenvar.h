@@ -87,6 +87,10 @@ public:
     // query leaves the tree as it was. False only for no WHERE text, which
     // raises nothing further.
     bool Refresh();
+    // Why the last refresh could not read the order list (the error's own
+    // text, such as the database server's), empty once a list was read or
+    // when the filters gave none to read.
+    const QString& OrderListFailure() const { return m_listFailure; }
     // Whether the item walk must sort again (set by every refresh).
     bool IsSortNeeded() const { return m_sortNeeded; }
 
@@ -331,6 +335,7 @@ private:
     bool m_withClosedRetouching = false;
     QuenvarNotesFilter m_notesFilter;
     std::optional<QString> m_search;
+    QString m_listFailure; // see OrderListFailure
     unsigned m_printerId = 0;
     unsigned m_printerFamilyId = 0;
     unsigned m_offerId = 0;

@@ -46,6 +46,10 @@ QStringList CQuenvarPrintEngine::GetOrderKeys() {
     return m_engine->GetOrderKeys();
 }
 
+QString CQuenvarPrintEngine::OrderListFailure() {
+    return m_engine->OrderListFailure();
+}
+
 bool CQuenvarPrintEngine::IsIdentifyItem(const QString& itemKey) {
     return m_engine->IsIdentifyItem(itemKey);
 }

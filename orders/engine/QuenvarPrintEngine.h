@@ -21,6 +21,7 @@ public:
     QStringList GetSelectedItemKeys() override;
     QStringList GetSelectedOrderKeys() override;
     QStringList GetOrderKeys() override;
+    QString OrderListFailure() override;
     bool IsIdentifyItem(const QString& itemKey) override;
     bool OrderHasIdentifyItems(const QString& orderKey) override;
     QString GetItemOrderKey(const QString& itemKey) override;

@@ -249,4 +249,48 @@ TEST(EnginePrintServerDown, PrintShowsTheDatabasesMessageAlone) {
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
 }
 
+// The server was away before the order list was ever read: Print finds
+// no orders, and says why (the database's message), not that there is
+// nothing to print; a list read afterwards prints again.
+TEST(EnginePrintServerDown, AListThatCouldNotBeReadIsTheReasonNothingPrints) {
+    ASSERT_TRUE(sql::InitLibrary());
+    testdb::PrivateServer server;
+    ASSERT_TRUE(server.Start());
+    auto connection = std::make_shared<sql::MySql>();
+    ASSERT_TRUE(connection->Connect(QStringLiteral("127.0.0.1"), server.Port(), testdb::User(), testdb::Password(),
+                                    QString()));
+    connection->Execute("CREATE DATABASE listdown");
+    connection->Execute("USE listdown");
+    ASSERT_TRUE(sql::CreateJobSchema(*connection));
+    auto engine = std::make_shared<CQuenvar>(connection);
+    SetPrintEngine(std::make_shared<CQuenvarPrintEngine>(engine));
+    SetPrintWindow(std::make_shared<PrintWindow>());
+    QTemporaryDir profile, out;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
+    CPrint& settings = CPrint::Instance();
+    static_cast<PrintSettingsValues&>(settings) = PrintSettingsValues();
+    settings.OutputType = kOutputPdf;
+    settings.FilenamePathPDF = out.path();
+    RegisterPdfPrintTo();
+    CTheDocument document{std::make_shared<TestBackend>()};
+
+    server.Stop();
+    engine->ShowUnprinted(); // the first reading of the list fails
+    EXPECT_TRUE(engine->GetOrderKeys().isEmpty());
+    EXPECT_FALSE(engine->OrderListFailure().isEmpty());
+    QStringList texts;
+    {
+        ScopedReportCapture reports;
+        OnPrintCommand(document);
+        for (const ErrorReport& report : reports.Reports())
+            texts << report.text;
+    }
+    SetPrintEngine(nullptr);
+    SetPrintWindow(nullptr);
+    static_cast<PrintSettingsValues&>(CPrint::Instance()) = PrintSettingsValues();
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_EQ(texts.first().toStdString(), engine->OrderListFailure().toStdString());
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
 } // namespace

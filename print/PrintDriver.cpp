@@ -84,7 +84,7 @@ public:
     RunOutcome RunPerOrder();
     // Whether components are marked printed as their page's files become
     // whole, rather than at the run's end.
-    bool MarksAtOnce() const { return m_marksAtOnce; }
+    bool MarksAtOnce() const { return m_marksAtOnce || m_marksEachJob; }
     // The components marked so.
     int MarkedAtOnce() const { return m_markedAtOnce; }
 
@@ -126,6 +126,10 @@ private:
     // order measures every order's pages first.
     bool PaperAccepted() { return m_paperFit.Confirm(m_settings.GetPrinter().GetName()); }
     bool PaperAcceptedForOrders(const QStringList& orderKeys);
+    // Marks the components of the order whose file has just been closed
+    // whole, where each order is a file of its own; false, with the back-end's
+    // error set, when they cannot be marked.
+    bool MarkFinishedJob();
     bool MeasuresHeaders() const { return m_paperFit.IsMeasuring() && m_backEnd.PrintsOnPaper(); }
     // Items without printable components are walked only for their strip.
     bool HasComponents(const QString& itemKey) {
@@ -162,6 +166,10 @@ private:
     int m_pagePosition = 0;
     int m_componentPosition = 0;
     bool m_marksAtOnce = false;
+    // One file a job (one PDF or print-job file an order): each order's
+    // components are marked as soon as its file is whole.
+    bool m_marksEachJob = false;
+    int m_addedSinceMark = 0; // components the job under way has printed
     int m_markedAtOnce = 0;
     std::map<int, QString> m_awaitingFiles; // page position -> component key
     QString m_pendingOrder;
@@ -208,6 +216,7 @@ RunOutcome QuenvarPrint::RunSingleJob() {
 }
 
 RunOutcome QuenvarPrint::RunPerOrder() {
+    m_marksEachJob = !m_marksAtOnce && m_settings.WritesIntoOutputPath();
     const QStringList keys =
             m_settings.What == kPrintSelectedOrders ? m_engine.GetSelectedOrderKeys() : m_engine.GetOrderKeys();
     if (!PaperAcceptedForOrders(keys))
@@ -232,10 +241,21 @@ RunOutcome QuenvarPrint::RunPerOrder() {
             orderFailed = !WalkOrder(key);
         }
         const bool ended = m_backEnd.End(!orderFailed && !IsPrintAborted());
-        if (!ended || orderFailed)
+        if (!ended || orderFailed || !MarkFinishedJob())
             return RunOutcome::Failed;
     }
     return shown ? RunOutcome::Printed : RunOutcome::NothingToPrint;
+}
+
+bool QuenvarPrint::MarkFinishedJob() {
+    if (!m_marksEachJob || m_addedSinceMark == 0 || IsPrintAborted())
+        return true;
+    const QStringList failed = m_engine.MarkPrinted(true);
+    if (!failed.isEmpty())
+        return m_backEnd.SetError(E_FAIL, kNotMarked.arg(failed.join(QStringLiteral(", "))), false);
+    m_markedAtOnce += m_addedSinceMark;
+    m_addedSinceMark = 0;
+    return true;
 }
 
 bool QuenvarPrint::PaperAcceptedForOrders(const QStringList& orderKeys) {
@@ -385,8 +405,10 @@ bool QuenvarPrint::PackageStream::Component(int productType, const QString& comp
         return false;
     if (!m_run.OutputComponent(productType, componentKey, copies, page))
         return false;
-    if (!m_run.m_countOnly && !m_run.m_specificPages && m_run.m_componentPages && !m_run.m_marksAtOnce)
+    if (!m_run.m_countOnly && !m_run.m_specificPages && m_run.m_componentPages && !m_run.m_marksAtOnce) {
         m_run.m_engine.AddPrintedComponent(componentKey);
+        ++m_run.m_addedSinceMark;
+    }
     return true;
 }
 

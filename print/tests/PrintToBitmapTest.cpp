@@ -5,6 +5,7 @@
 #include "print/backends/PrintBitmapDC.h"
 #include "print/PrintPageCache.h"
 #include "print/backends/PrintToBitmap.h"
+#include "print/backends/PrintToPdf.h"
 #include "print/tests/BitmapPages.h"
 #include "print/tests/ScriptedEngine.h"
 #include "tests/support/FullDisk.h"
@@ -524,6 +525,38 @@ TEST_F(BitmapRun, ARunKilledMidwayLeavesNoWholePageUnmarked) {
     for (const QString& file : PageFiles(out.path()))
         pagesOfFiles << file.section(QLatin1Char('#'), 0, 0);
     EXPECT_EQ(pagesOfFiles, QStringList({"c1", "c2", "c3", "c4", "c5"}));
+}
+
+// One PDF file an order: a run killed while it prints the third of five
+// orders has marked the components of the two whose files are whole, and
+// of no other.
+TEST_F(BitmapRun, APdfRunOfAFileAnOrderKilledMidwayLeavesNoWholeOrderUnmarked) {
+    drawing->orderKeys.clear();
+    drawing->orderItems.clear();
+    drawing->items.clear();
+    for (int n = 1; n <= 5; ++n) {
+        const QString order = QStringLiteral("10%1").arg(n);
+        const QString item = order + QLatin1Char('1');
+        drawing->orderKeys << order;
+        drawing->orderItems[order] = QStringList{item};
+        drawing->items[item] = {order, {{QStringLiteral("c%1").arg(n), ProductTypeTemplatePackage, 1, 1}}};
+    }
+    CPrint& settings = CPrint::Instance();
+    settings.OutputType = kOutputPdf;
+    settings.FilenamePathPDF = out.path();
+    settings.PDF_DPI = 50;
+    settings.BatchPrint = 1;
+    RegisterPdfPrintTo();
+    drawing->journal = out.filePath(QStringLiteral(".marks"));
+    drawing->killAt = QStringLiteral("c3");
+    EXPECT_EXIT(PrintDocument(*document, true), testing::KilledBySignal(SIGKILL), "");
+    QFile journal(drawing->journal);
+    QStringList marked;
+    if (journal.open(QIODevice::ReadOnly))
+        marked = QString::fromUtf8(journal.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(marked, QStringList({"c1", "c2"}));
+    EXPECT_EQ(QDir(out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 2);
+    RegisterPrintTo(PrintToClass::Pdf, nullptr);
 }
 
 } // namespace

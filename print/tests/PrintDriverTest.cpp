@@ -160,19 +160,21 @@ TEST_F(PrintDriver, PerOrderJobsAreNamedAfterTheirOrderAndEmptyOrdersStartNone) 
         bool headersAfter;
         QStringList pages;
     };
+    // Each order is a file of its own: its components are marked as soon as
+    // it is closed whole; the run's end finds nothing left to mark.
     const Case cases[] = {
             {0,
              false,
-             {"[101", "H101", "S1011", "c1", "S1012", "c3*2", "]", "[102", "H102", "S1021", "]",
-              "MarkPrinted 1 c1,c3"}},
+             {"[101", "H101", "S1011", "c1", "S1012", "c3*2", "]", "MarkPrinted 1 c1,c3", "[102", "H102", "S1021", "]",
+              "MarkPrinted 1 "}},
             {0,
              true,
-             {"[101", "S1011", "c1", "S1012", "c3*2", "H101", "]", "[102", "S1021", "H102", "]",
-              "MarkPrinted 1 c1,c3"}},
+             {"[101", "S1011", "c1", "S1012", "c3*2", "H101", "]", "MarkPrinted 1 c1,c3", "[102", "S1021", "H102", "]",
+              "MarkPrinted 1 "}},
             {2,
              true,
              {"[102", "S1021", "H102", "]", "[101", "S1011", "c1", "c2", "S1012", "c3*2", "H101", "]",
-              "MarkPrinted 1 c1,c2,c3"}},
+              "MarkPrinted 1 c1,c2,c3", "MarkPrinted 1 "}},
             {3, false, {"[Spring", "S1011", "c1", "c2", "S1012", "c3*2", "]", "MarkPrinted 1 c1,c2,c3"}},
     };
     for (const Case& c : cases) {

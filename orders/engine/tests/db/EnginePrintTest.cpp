@@ -198,19 +198,55 @@ TEST_F(EnginePrintDb, OutputFilesAndBackprintsNameTheComponentsOwner) {
     EXPECT_TRUE(Files().first().endsWith(" (" + subject + ").pdf")) << Files().first().toStdString();
 }
 
+// A private server of the test's own with a job database, an engine over
+// it, and Print set to PDF files in a folder of the test's.
+class EnginePrintServerDown : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sql::InitLibrary());
+        ASSERT_TRUE(server.Start());
+        connection = std::make_shared<sql::MySql>();
+        ASSERT_TRUE(connection->Connect(QStringLiteral("127.0.0.1"), server.Port(), testdb::User(), testdb::Password(),
+                                        QString()));
+        connection->Execute("CREATE DATABASE printdown");
+        connection->Execute("USE printdown");
+        ASSERT_TRUE(sql::CreateJobSchema(*connection));
+        engine = std::make_shared<CQuenvar>(connection);
+        SetPrintEngine(std::make_shared<CQuenvarPrintEngine>(engine));
+        SetPrintWindow(std::make_shared<PrintWindow>());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
+        CPrint& settings = CPrint::Instance();
+        static_cast<PrintSettingsValues&>(settings) = PrintSettingsValues();
+        settings.OutputType = kOutputPdf;
+        settings.FilenamePathPDF = out.path();
+        RegisterPdfPrintTo();
+    }
+    void TearDown() override {
+        SetPrintEngine(nullptr);
+        SetPrintWindow(nullptr);
+        static_cast<PrintSettingsValues&>(CPrint::Instance()) = PrintSettingsValues();
+    }
+    // File > Print; the texts the operator was shown.
+    QStringList PrintReports() {
+        ScopedReportCapture reports;
+        OnPrintCommand(document);
+        QStringList texts;
+        for (const ErrorReport& report : reports.Reports())
+            texts << report.text;
+        return texts;
+    }
+
+    testdb::PrivateServer server;
+    std::shared_ptr<sql::MySql> connection;
+    std::shared_ptr<CQuenvar> engine;
+    QTemporaryDir profile, out;
+    CTheDocument document{std::make_shared<TestBackend>()};
+};
+
 // The database server stops while the operator looks at a loaded order
 // list, and Print is pressed: the run fails with the database's message
 // alone, not that there is nothing to print.
-TEST(EnginePrintServerDown, PrintShowsTheDatabasesMessageAlone) {
-    ASSERT_TRUE(sql::InitLibrary());
-    testdb::PrivateServer server;
-    ASSERT_TRUE(server.Start());
-    auto connection = std::make_shared<sql::MySql>();
-    ASSERT_TRUE(connection->Connect(QStringLiteral("127.0.0.1"), server.Port(), testdb::User(), testdb::Password(),
-                                    QString()));
-    connection->Execute("CREATE DATABASE printdown");
-    connection->Execute("USE printdown");
-    ASSERT_TRUE(sql::CreateJobSchema(*connection));
+TEST_F(EnginePrintServerDown, PrintShowsTheDatabasesMessageAlone) {
     connection->Execute("INSERT INTO Jobs (JobID,JobKey,Name) VALUES (1,'DOWN1','Stopped server')");
     connection->Execute("INSERT INTO Subjects (SubjectID,JobID,SubjectKey) VALUES (500,1,'S500')");
     connection->Execute("INSERT INTO Products (ProductID,ProductKey,Code,Type,Target) VALUES (700,'K700','C700',1,0)");
@@ -219,31 +255,13 @@ TEST(EnginePrintServerDown, PrintShowsTheDatabasesMessageAlone) {
                         "(70,7,'I70',500,1)");
     connection->Execute("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,"
                         "Status) VALUES (700,70,700,'PackA',1,1)");
-    auto engine = std::make_shared<CQuenvar>(connection);
     QuenvarOrderTree tree;
     QuenvarDetailColumns(connection).LoadOrders("Orders.OrderID=7", true, QuenvarNotesFilter(), tree);
     ASSERT_EQ(tree.components.size(), 1u);
     engine->ReplaceTree(tree);
-    SetPrintEngine(std::make_shared<CQuenvarPrintEngine>(engine));
-    SetPrintWindow(std::make_shared<PrintWindow>());
-    QTemporaryDir profile, out;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
-    CPrint& settings = CPrint::Instance();
-    static_cast<PrintSettingsValues&>(settings) = PrintSettingsValues();
-    settings.OutputType = kOutputPdf;
-    settings.FilenamePathPDF = out.path();
-    RegisterPdfPrintTo();
-    CTheDocument document{std::make_shared<TestBackend>()};
 
     server.Stop();
-    ScopedReportCapture reports;
-    OnPrintCommand(document);
-    SetPrintEngine(nullptr);
-    SetPrintWindow(nullptr);
-    static_cast<PrintSettingsValues&>(CPrint::Instance()) = PrintSettingsValues();
-    QStringList texts;
-    for (const ErrorReport& report : reports.Reports())
-        texts << report.text;
+    const QStringList texts = PrintReports();
     ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
     EXPECT_NE(texts.first(), QStringLiteral("There is nothing to print."));
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
@@ -251,43 +269,13 @@ TEST(EnginePrintServerDown, PrintShowsTheDatabasesMessageAlone) {
 
 // The server was away before the order list was ever read: Print finds
 // no orders, and says why (the database's message), not that there is
-// nothing to print; a list read afterwards prints again.
-TEST(EnginePrintServerDown, AListThatCouldNotBeReadIsTheReasonNothingPrints) {
-    ASSERT_TRUE(sql::InitLibrary());
-    testdb::PrivateServer server;
-    ASSERT_TRUE(server.Start());
-    auto connection = std::make_shared<sql::MySql>();
-    ASSERT_TRUE(connection->Connect(QStringLiteral("127.0.0.1"), server.Port(), testdb::User(), testdb::Password(),
-                                    QString()));
-    connection->Execute("CREATE DATABASE listdown");
-    connection->Execute("USE listdown");
-    ASSERT_TRUE(sql::CreateJobSchema(*connection));
-    auto engine = std::make_shared<CQuenvar>(connection);
-    SetPrintEngine(std::make_shared<CQuenvarPrintEngine>(engine));
-    SetPrintWindow(std::make_shared<PrintWindow>());
-    QTemporaryDir profile, out;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, profile.path());
-    CPrint& settings = CPrint::Instance();
-    static_cast<PrintSettingsValues&>(settings) = PrintSettingsValues();
-    settings.OutputType = kOutputPdf;
-    settings.FilenamePathPDF = out.path();
-    RegisterPdfPrintTo();
-    CTheDocument document{std::make_shared<TestBackend>()};
-
+// nothing to print.
+TEST_F(EnginePrintServerDown, AListThatCouldNotBeReadIsTheReasonNothingPrints) {
     server.Stop();
     engine->ShowUnprinted(); // the first reading of the list fails
     EXPECT_TRUE(engine->GetOrderKeys().isEmpty());
     EXPECT_FALSE(engine->OrderListFailure().isEmpty());
-    QStringList texts;
-    {
-        ScopedReportCapture reports;
-        OnPrintCommand(document);
-        for (const ErrorReport& report : reports.Reports())
-            texts << report.text;
-    }
-    SetPrintEngine(nullptr);
-    SetPrintWindow(nullptr);
-    static_cast<PrintSettingsValues&>(CPrint::Instance()) = PrintSettingsValues();
+    const QStringList texts = PrintReports();
     ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
     EXPECT_EQ(texts.first().toStdString(), engine->OrderListFailure().toStdString());
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());

@@ -89,18 +89,19 @@ int Rename(const QString& from, const QString& to, WholeFile::Placing placing) {
     return std::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
-// The folder's entry of a renamed file reaches the disk; a failure here
-// loses no byte of the file, so it is not reported.
 void SyncFolderOf(const QString& path) {
-    const int folder =
-            ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    WholeFile::SyncFolder(QFileInfo(path).absolutePath());
 }
 
 } // namespace
+
+void WholeFile::SyncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 WholeFile::WholeFile(const QString& path, Placing placing) : m_path(path), m_placing(placing) {}
 

@@ -81,6 +81,10 @@ public:
     static bool Move(const QString& from, const QString& to, QString* failure = nullptr,
                      Placing placing = Placing::Replace);
 
+    // Brings the folder's entries (a file renamed into it) to the disk; a
+    // failure loses no byte of a file, so it is not reported.
+    static void SyncFolder(const QString& folder);
+
     // The steps a file goes through, for tests that make one fail.
     enum class Step { Create, Write, Sync, Close, Rename };
     // Makes every later file fail at step with the errno value error, as a

@@ -276,11 +276,7 @@ bool CPrintToBitmap::CloseDocument(PrintProgress* context, bool ok) {
 void CPrintToBitmap::SyncPlacedFolder() {
     if (m_placedFolder.isEmpty())
         return;
-    const int folder = ::open(QFile::encodeName(m_placedFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    WholeFile::SyncFolder(m_placedFolder);
     m_placedFolder.clear();
 }
 

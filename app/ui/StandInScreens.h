@@ -1,6 +1,7 @@
 #pragma once
-// The three screens of the main window as they stand until their own
-// windows come: each a frame with its menu id and a line saying what it is.
+// The screens' codes and menu ids, and the stand-in screen that tests and
+// tools get where no real screen is registered: a frame with its menu id
+// and a line saying what it is.
 #include "controls/frames/ChildFrame.h"
 
 // The screens' codes, child-window ids and menu ids.

@@ -36,12 +36,12 @@ void CDigitalDeliveryTask::SetProgress(int status, float percent, const QString&
 }
 
 bool CDigitalDeliveryTask::ClaimOrder() {
-    const QString holder = delivery::ThisProcessClaimHolder();
+    const QString holder = delivery::ClaimHolderOf(m_processId);
     bool held = ordertables::ClaimQueuedOrder(Connection(), m_orderId, m_processId, holder);
     QString claimant;
     QString claimantHolder;
     if (!held && ordertables::ReadQueuedOrderClaim(Connection(), m_orderId, &claimant, &claimantHolder) &&
-        delivery::ClaimHolderEnded(claimantHolder)) {
+        delivery::ClaimHolderEnded(claimant, claimantHolder)) {
         // The workstation that held it here crashed or was killed (perhaps
         // this one before its restart); a claim freed meanwhile is taken as
         // any free one.

@@ -99,7 +99,10 @@ void CDigitalDeliveryTask::run() {
             // A failure while reporting the failure: the unit stays as it was.
         }
     }
-    if (m_claimTaken) {
+    // An e-mail the portal took and that is not recorded keeps the order
+    // claimed until its record is made: another workstation would find the
+    // order free and undelivered and post it again.
+    if (m_claimTaken && !EmailPending()) {
         try {
             ordertables::ReleaseQueuedOrder(Connection(), m_orderId, m_processId);
         } catch (...) {

@@ -48,9 +48,10 @@ bool MakeFullPath(QString& path) {
 }
 
 int RemoveStalePrivateTempFolders(const QString& parent) {
-    static const leftovers::Pattern kFolders{
-            QRegularExpression(QStringLiteral("^quenvar-(?<pid>[0-9]+)\\.[A-Za-z0-9]{6}$")),
-            leftovers::EntryKind::Folder};
+    static const leftovers::Pattern kFolders{QRegularExpression(QStringLiteral("^quenvar-") +
+                                                                QLatin1String(leftovers::kProcessTagPattern) +
+                                                                QStringLiteral("\\.[A-Za-z0-9]{6}$")),
+                                             leftovers::EntryKind::Folder};
     return leftovers::RemoveLeftovers(parent, kFolders);
 }
 
@@ -63,7 +64,7 @@ QString GetPrivateTempFolder() {
         RemoveStalePrivateTempFolders(QDir::tempPath());
         // mkdtemp: a new folder with mode 0700 that no other user can enter.
         auto made = std::make_unique<QTemporaryDir>(
-                QStringLiteral("%1/quenvar-%2.XXXXXX").arg(QDir::tempPath()).arg(QCoreApplication::applicationPid()));
+                QStringLiteral("%1/quenvar-%2.XXXXXX").arg(QDir::tempPath(), leftovers::ProcessTag()));
         if (!made->isValid())
             return QString();
         folder = std::move(made);

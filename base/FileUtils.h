@@ -20,7 +20,8 @@ bool MakeFullPath(QString& path);
 
 // A private folder for this process's temporary files: made with mode 0700
 // on first use and removed with its contents at exit. Empty when it cannot be
-// made. Its name, "quenvar-<pid>.XXXXXX" in the system's temporary folder,
+// made. Its name, "quenvar-<pid>-<start>.XXXXXX" in the system's temporary
+// folder (leftovers::ProcessTag; earlier releases wrote "quenvar-<pid>.XXXXXX"),
 // names its process: the first use removes the folders of this user's runs
 // that were killed (see platform/Leftovers.h).
 QString GetPrivateTempFolder();

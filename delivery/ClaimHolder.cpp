@@ -1,91 +1,53 @@
 #include "delivery/ClaimHolder.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QStringList>
-#include <QSysInfo>
+#include "platform/ProcessMark.h"
 
-#include <cerrno>
-#include <signal.h>
+#include <QStringList>
 
 namespace delivery {
 
 namespace {
 
-enum class ProcessRun { Running, Ended, Unknown };
+// The queue's ClaimHolder column.
+constexpr int kHolderColumnSize = 255;
+constexpr QChar kSeparator = QLatin1Char('/');
 
-struct ProcessState {
-    ProcessRun run = ProcessRun::Unknown;
-    QByteArray startTicks; // empty when unknown
-};
-
-// The process's state. Whether the id is in use the system says (a process
-// of another account answers too); its state and start time come from
-// /proc/<pid>/stat, where the fields after the command name (which may hold
-// blanks and parentheses) begin with the state (the third field) and hold
-// the start time as the 22nd.
-ProcessState ReadProcessState(qint64 pid) {
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        return {ProcessRun::Ended, {}};
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = stat.readAll();
-    const int nameEnd = text.lastIndexOf(')');
-    if (nameEnd < 0)
-        return {};
-    const QList<QByteArray> fields = text.mid(nameEnd + 1).simplified().split(' ');
-    constexpr int kState = 0;       // field 3
-    constexpr int kStartTicks = 19; // field 22
-    if (fields.size() <= kStartTicks)
-        return {};
-    // A zombie has ended; only its parent has not collected it yet.
-    const QByteArray& state = fields.at(kState);
-    const bool ended = state == "Z" || state == "X" || state == "x";
-    return {ended ? ProcessRun::Ended : ProcessRun::Running, fields.at(kStartTicks)};
-}
-
-QString MakeThisProcessHolder() {
-    const QByteArray machine = QSysInfo::machineUniqueId();
-    const QByteArray boot = QSysInfo::bootUniqueId();
-    const qint64 pid = QCoreApplication::applicationPid();
-    const ProcessState self = ReadProcessState(pid);
-    if (machine.isEmpty() || boot.isEmpty() || self.run != ProcessRun::Running)
-        return QString();
-    return QString::fromLatin1(machine + '/' + boot + '/' + QByteArray::number(pid) + '/' + self.startTicks);
-}
+enum HolderPart { kHost, kMachine, kBoot, kPid, kStart, kClaimant, kHolderParts };
 
 } // namespace
 
-QString ThisProcessClaimHolder() {
-    static const QString holder = MakeThisProcessHolder();
-    return holder;
+QString ClaimHolderOf(const QString& claimant) {
+    const processes::ProcessMark& self = processes::ThisProcess();
+    if (self.machine.isEmpty() || self.boot.isEmpty() || self.start.isEmpty() || claimant.isEmpty())
+        return QString();
+    const QString holder = QStringList{self.host,
+                                       QString::fromLatin1(self.machine),
+                                       QString::fromLatin1(self.boot),
+                                       QString::number(self.pid),
+                                       QString::fromLatin1(self.start),
+                                       claimant}
+                                   .join(kSeparator);
+    return holder.size() <= kHolderColumnSize ? holder : QString();
 }
 
-bool ClaimHolderEnded(const QString& holder) {
-    // Without this process's own holder, /proc cannot be read: nothing is
-    // known of the others.
-    if (ThisProcessClaimHolder().isEmpty())
+bool ClaimHolderEnded(const QString& claimant, const QString& holder) {
+    // The claimant is last and may hold the separator itself.
+    const QStringList parts = holder.split(kSeparator);
+    if (parts.size() < kHolderParts || claimant.isEmpty() || parts.mid(kClaimant).join(kSeparator) != claimant)
         return false;
-    const QStringList parts = holder.split(QLatin1Char('/'));
+    processes::ProcessMark process;
+    process.host = parts.at(kHost);
+    process.machine = parts.at(kMachine).toLatin1();
+    process.boot = parts.at(kBoot).toLatin1();
     bool pidRead = false;
-    const qint64 pid = parts.size() == 4 ? parts.at(2).toLongLong(&pidRead) : 0;
-    if (!pidRead || pid <= 0 || parts.at(0).isEmpty() || parts.at(1).isEmpty() || parts.at(3).isEmpty())
+    process.pid = parts.at(kPid).toLongLong(&pidRead);
+    process.start = parts.at(kStart).toLatin1();
+    // Each part must be there: an empty one would leave the question to what
+    // the others say alone.
+    if (process.host.isEmpty() || process.machine.isEmpty() || process.boot.isEmpty() || !pidRead ||
+        process.start.isEmpty())
         return false;
-    if (parts.at(0).toLatin1() != QSysInfo::machineUniqueId())
-        return false;
-    if (parts.at(1).toLatin1() != QSysInfo::bootUniqueId())
-        return true;
-    const ProcessState process = ReadProcessState(pid);
-    switch (process.run) {
-    case ProcessRun::Ended:
-        return true;
-    case ProcessRun::Running:
-        return process.startTicks != parts.at(3).toLatin1();
-    case ProcessRun::Unknown:
-        break;
-    }
-    return false;
+    return processes::StateOf(process) == processes::ProcessState::Ended;
 }
 
 } // namespace delivery

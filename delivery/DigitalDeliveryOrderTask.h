@@ -14,10 +14,10 @@
 // has taken the request, the e-mail is recorded whatever the cancel flag
 // says. A failure shows "Error" and writes nothing. A record that fails
 // after the post (the server away) leaves the e-mail pending
-// (EmailPending): the controller's next order task for the order records
-// it without posting it again. Only a workstation killed between the post
-// and its record cannot know of the post: the order's next task posts
-// again.
+// (EmailPending) and the order claimed: the controller's next order task
+// for the order records it without posting it again. Only a workstation
+// that ends between the post and its record cannot tell of the post: once
+// its claim goes, the order's next task posts again.
 #include "base/net/HttpClient.h"
 #include "delivery/DigitalDeliveryTask.h"
 #include "delivery/EmailSender.h"

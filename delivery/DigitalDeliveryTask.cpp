@@ -36,12 +36,12 @@ void CDigitalDeliveryTask::SetProgress(int status, float percent, const QString&
 }
 
 bool CDigitalDeliveryTask::ClaimOrder() {
-    const QString holder = delivery::ThisProcessClaimHolder();
+    const QString holder = delivery::ClaimHolderOf(m_processId);
     bool held = ordertables::ClaimQueuedOrder(Connection(), m_orderId, m_processId, holder);
     QString claimant;
     QString claimantHolder;
     if (!held && ordertables::ReadQueuedOrderClaim(Connection(), m_orderId, &claimant, &claimantHolder) &&
-        delivery::ClaimHolderEnded(claimantHolder)) {
+        delivery::ClaimHolderEnded(claimant, claimantHolder)) {
         // The workstation that held it here crashed or was killed (perhaps
         // this one before its restart); a claim freed meanwhile is taken as
         // any free one.
@@ -99,7 +99,10 @@ void CDigitalDeliveryTask::run() {
             // A failure while reporting the failure: the unit stays as it was.
         }
     }
-    if (m_claimTaken) {
+    // An e-mail the portal took and that is not recorded keeps the order
+    // claimed until its record is made: another workstation would find the
+    // order free and undelivered and post it again.
+    if (m_claimTaken && !EmailPending()) {
         try {
             ordertables::ReleaseQueuedOrder(Connection(), m_orderId, m_processId);
         } catch (...) {

@@ -15,9 +15,11 @@
 // where this process runs (delivery/ClaimHolder.h): a claim whose process
 // ended on this host is taken over at once, another host's only once it
 // expired. A unit that finds the order held by another workstation gives
-// way (GaveWay) and the claim is freed when the task ends, whatever the
-// outcome; when freeing it fails (the server away), ClaimLeft says so and
-// the controller frees it once the server is back.
+// way (GaveWay). The claim is freed when the task ends, whatever the
+// outcome, except while the order's e-mail is pending (posted, not
+// recorded): the controller then keeps it until the record is made. When
+// freeing it fails (the server away), ClaimLeft says so and the controller
+// frees it once the server is back.
 //
 // Only two things are shared between the threads. The progress record
 // (TaskProgress) is swapped atomically: the task publishes its latest one,
@@ -80,7 +82,8 @@ public:
     // Claims the order's queue row for this process, or renews the claim
     // it holds (ordertables::ClaimQueuedOrder), or takes over the claim of a
     // process of this host that ended: true when this process holds the
-    // order now. A claim taken is freed when the task ends.
+    // order now. A claim taken is freed when the task ends, unless the
+    // e-mail is pending then.
     bool ClaimOrder();
     // Whether the claim the task took is still on the row because freeing
     // it failed. Read it once the task has ended.
@@ -91,7 +94,8 @@ public:
     // an earlier task posted the e-mail and failed to record it, so that
     // the task records it without posting it again; the task sets it once
     // its post was taken and clears it once the e-mail is recorded (here or
-    // by another workstation). Read it once the task has ended.
+    // by another workstation). While it is set, the task's claim stays on
+    // the order when the task ends. Read it once the task has ended.
     void SetEmailPending(bool pending) { m_emailPending.store(pending); }
     bool EmailPending() const { return m_emailPending.load(); }
     // Whether the unit gave way: another workstation held its order, or the

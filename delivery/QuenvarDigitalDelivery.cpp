@@ -4,13 +4,17 @@
 #include "base/ProgramEvents.h"
 #include "base/QMfcThread.h"
 #include "base/sql/MySql.h"
+#include "delivery/ClaimHolder.h"
 #include "delivery/DeliveryOrderDetails.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/DigitalDeliveryTask.h"
+#include "delivery/EmailSender.h"
 #include "document/details/DetailFields.h"
 #include "document/orders/OrderTables.h"
 
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,7 +87,10 @@ CQuenvarDigitalDelivery::~CQuenvarDigitalDelivery() {
         m_thread->wait();
         m_thread.reset();
     }
+    if (m_task)
+        KeepWhatTheTaskLeft();
     m_task.reset();
+    RecordPendingEmails();
 }
 
 void CQuenvarDigitalDelivery::Start() {
@@ -258,22 +265,68 @@ void CQuenvarDigitalDelivery::KeepWhatTheTaskLeft() {
 }
 
 void CQuenvarDigitalDelivery::FreeLeftClaims() {
+    const qint64 now = m_clock.MonotonicMs();
+    const bool renewDue =
+            !m_emailsPending.isEmpty() && (m_claimsRenewedMs < 0 || now - m_claimsRenewedMs >= kRenewClaimMs);
     // A server that is away is not asked on every pass: each try may wait
     // for the connection's time-out.
-    if (m_claimsLeft.isEmpty() ||
-        (m_freeClaimFailedMs >= 0 && m_clock.MonotonicMs() - m_freeClaimFailedMs < kFreeClaimRetryMs))
+    if ((m_claimsLeft.isEmpty() && !renewDue) ||
+        (m_freeClaimFailedMs >= 0 && now - m_freeClaimFailedMs < kFreeClaimRetryMs))
         return;
-    // No task runs: none of these claims is in use by this process.
-    for (auto claim = m_claimsLeft.begin(); claim != m_claimsLeft.end();) {
-        try {
-            ordertables::ReleaseQueuedOrder(SharedConnection(), *claim, m_processId);
-        } catch (const std::exception&) {
-            // Still away: reported by the reload when it fails too, tried
-            // again later.
-            m_freeClaimFailedMs = m_clock.MonotonicMs();
-            return;
+    try {
+        // No task runs: none of these claims is in use by this process.
+        for (auto claim = m_claimsLeft.begin(); claim != m_claimsLeft.end();) {
+            if (!m_emailsPending.contains(*claim))
+                ordertables::ReleaseQueuedOrder(SharedConnection(), *claim, m_processId);
+            claim = m_claimsLeft.erase(claim);
         }
-        claim = m_claimsLeft.erase(claim);
+        if (renewDue) {
+            // Posted and not recorded: held until the order's next task
+            // records it. A renewal refused (the order left the queue, or its
+            // claim expired while the server was away and another workstation
+            // took it) leaves this process nothing to hold.
+            const QString holder = delivery::ClaimHolderOf(m_processId);
+            for (auto order = m_emailsPending.begin(); order != m_emailsPending.end();) {
+                if (ordertables::ClaimQueuedOrder(SharedConnection(), *order, m_processId, holder))
+                    ++order;
+                else
+                    order = m_emailsPending.erase(order);
+            }
+            m_claimsRenewedMs = now;
+        }
+    } catch (const std::exception&) {
+        // Still away: reported by the reload when it fails too, tried again
+        // later.
+        m_freeClaimFailedMs = now;
+        return;
     }
     m_freeClaimFailedMs = -1;
+}
+
+void CQuenvarDigitalDelivery::RecordPendingEmails() {
+    if (m_emailsPending.isEmpty() || !SharedDatabaseOpen())
+        return;
+    for (const int orderId : std::as_const(m_emailsPending)) {
+        try {
+            // As the order's next order task would: unless the record was
+            // made after all, or a resend made a component due again (then
+            // the claim goes, for the workstation that delivers it anew).
+            const DeliveryOrderDetails details = ReadDeliveryOrder(SharedConnection(), orderId);
+            if (!details.found || details.delivered)
+                continue;
+            const auto& components = details.entry.components;
+            if (std::none_of(components.begin(), components.end(), [](const DeliveryComponentEntry& c) {
+                    return c.status == DeliveryNotProcessed || c.status == DeliveryFailed;
+                }))
+                ordertables::SaveOrderDelivered(SharedConnection(), static_cast<quint32>(orderId),
+                                                GetOrderCustomer(SharedConnection(), orderId).email, m_processId);
+            else
+                ordertables::ReleaseQueuedOrder(SharedConnection(), orderId, m_processId);
+        } catch (const std::exception&) {
+            // The server away: the claim stays until it expires, or until a
+            // workstation of this host finds this process ended.
+            return;
+        }
+    }
+    m_emailsPending.clear();
 }

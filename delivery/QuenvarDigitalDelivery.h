@@ -19,22 +19,31 @@
 //
 // Several workstations share the queue: a task works only while it holds
 // its order's claim (CDigitalDeliveryTask::ClaimOrder), taken atomically
-// with this process's id and where it runs, so that a claim this host's
-// ended process left is free at once. A task that found the order held by
-// another workstation gives way; the walk then passes that order over until
-// the queue's next reload, so this workstation moves on to other orders.
+// with this process's id and where it runs (delivery/ClaimHolder.h), so
+// that a claim this host's ended process left is free at once. A task that
+// found the order held by another workstation gives way; the walk then
+// passes that order over until the queue's next reload, so this
+// workstation moves on to other orders.
 // Tasks come from TheDeliveryTaskFactory(); when it makes none, the unit
 // waits.
 //
 // What a task could not write because the server was away stays with the
-// controller: a claim it could not free is freed by a pass without a task
+// controller. A claim it could not free is freed by a pass without a task
 // once the server is back (tried at once, then every kFreeClaimRetryMs
-// while the server stays away, before the pass goes on), and an order
-// whose e-mail the portal took but whose record failed is handed to the
-// order's next order task as pending, which records it without a second
-// post (unless a resend made its components due again first: then a new
-// e-mail is due). Only a kill between the post and its record loses that
-// fact.
+// while the server stays away, before the pass goes on). An order whose
+// e-mail the portal took but whose record failed stays claimed by this
+// process (the task leaves its claim on the order; passes without a task
+// renew it every kRenewClaimMs, and as above while the server is away), so
+// that no other workstation finds it free and undelivered and posts it
+// again. It is handed to the order's next order task as pending, which
+// records it without a second post (unless a resend made its components
+// due again first: then a new e-mail is due); the destructor records what
+// no task did. The fact lives in this process alone: a workstation that
+// ends without recording it (killed, or closed while the server is still
+// away) leaves a claim that goes as any ended process's, and the order is
+// posted again; so is one whose claim expired because the server stayed
+// away longer than a claim lasts, when another workstation claims it first
+// once the server is back.
 //
 // Everything here runs on the main thread. The only state shared with the
 // worker is the task's progress record and its cancel flag. Turning
@@ -65,6 +74,8 @@ public:
     static constexpr int kQueueLimit = 500;
     static constexpr qint64 kReloadIntervalMs = 60000;
     static constexpr qint64 kFreeClaimRetryMs = 10000;
+    // A claim lasts ordertables::kDeliveryClaimSeconds unless renewed.
+    static constexpr qint64 kRenewClaimMs = 60000;
 
     // clock: the time the controller and its model read (the system's when
     // null); it must outlive the controller.
@@ -112,7 +123,11 @@ private:
     void ShowTaskProgress();
     // What the ended task left undone for lack of the server.
     void KeepWhatTheTaskLeft();
+    // Frees the claims left, renews those of the e-mails pending.
     void FreeLeftClaims();
+    // At the end: records the e-mails pending, which only this process
+    // knows were posted.
+    void RecordPendingEmails();
 
     const DeliveryClock& m_clock;
     std::shared_ptr<DigitalDeliveryQueueModel> m_model;
@@ -126,8 +141,10 @@ private:
     // Orders whose claim a task could not free.
     QSet<int> m_claimsLeft;
     qint64 m_freeClaimFailedMs = -1; // -1: the last try did not fail
-    // Orders whose e-mail this process posted and has not recorded.
+    // Orders whose e-mail this process posted and has not recorded; each
+    // keeps its claim, renewed every kRenewClaimMs.
     QSet<int> m_emailsPending;
+    qint64 m_claimsRenewedMs = -1; // -1: not yet
     std::unique_ptr<QMfcThread> m_thread;
     std::unique_ptr<CDigitalDeliveryTask> m_task;
 };

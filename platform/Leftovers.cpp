@@ -1,5 +1,7 @@
 #include "platform/Leftovers.h"
 
+#include "platform/ProcessMark.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,11 +9,10 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QHash>
-#include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -49,15 +50,30 @@ bool HasKind(const struct stat& info, EntryKind kind) {
     return false;
 }
 
+// The first characters of this machine's id that the temporaries carry.
+constexpr int kMachineInName = 8;
+
+processes::ProcessMark MakerOf(const QRegularExpressionMatch& match) {
+    processes::ProcessMark maker;
+    maker.host = match.captured(QStringLiteral("host"));
+    maker.machine = match.captured(QStringLiteral("machine")).toLatin1();
+    maker.pid = match.captured(QStringLiteral("pid")).toLongLong();
+    maker.start = match.captured(QStringLiteral("start")).toLatin1();
+    return maker;
+}
+
 bool IsStale(const QRegularExpressionMatch& match, const struct stat& info) {
-    bool number = false;
-    const qint64 pid = match.captured(QStringLiteral("pid")).toLongLong(&number);
-    if (!number)
+    const processes::ProcessMark maker = MakerOf(match);
+    switch (processes::StateOf(maker)) {
+    case processes::ProcessState::Ended:
+        return true;
+    case processes::ProcessState::Runs:
         return false;
-    const QString host = match.captured(QStringLiteral("host"));
-    if (host.isNull() || host == HostTag())
-        return !ProcessRuns(pid);
-    return info.st_mtime < std::time(nullptr) - kForeignAgeSeconds;
+    case processes::ProcessState::Unknown:
+        break;
+    }
+    // A process of this host whose life cannot be told is left alone.
+    return !processes::IsThisHost(maker) && info.st_mtime < std::time(nullptr) - kForeignAgeSeconds;
 }
 
 bool Remove(const QString& folder, const QString& name, int folderFd, const char* entry, EntryKind kind) {
@@ -68,28 +84,36 @@ bool Remove(const QString& folder, const QString& name, int folderFd, const char
 
 } // namespace
 
+const char kProcessTagPattern[] = "(?<pid>[0-9]{1,10})(?:-(?<start>[0-9]{1,20}))?";
+
 bool ProcessRuns(qint64 pid) {
-    if (pid <= 0 || pid != static_cast<qint64>(static_cast<pid_t>(pid)))
-        return false; // no process has such an id (0 and -1 would name groups)
-    // EPERM: the process runs under another user.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    processes::ProcessMark process;
+    process.pid = pid;
+    return processes::StateOf(process) == processes::ProcessState::Runs;
 }
 
 const QString& HostTag() {
-    static const QString tag = [] {
-        QString host = QSysInfo::machineHostName();
-        for (QChar& c : host)
-            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-'))
-                c = QLatin1Char('_');
-        return host.isEmpty() ? QStringLiteral("localhost") : host;
-    }();
+    return processes::ThisHostName();
+}
+
+QString ProcessTag() {
+    const processes::ProcessMark& self = processes::ThisProcess();
+    QString tag = QString::number(self.pid);
+    if (!self.start.isEmpty())
+        tag += QLatin1Char('-') + QString::fromLatin1(self.start);
     return tag;
 }
 
 QString TemporaryNameBeside(const QString& target) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString suffix = QLatin1Char('.') + QLatin1String(kMarker) + QString::number(::getpid()) + QLatin1Char('@') +
-                     HostTag() + QLatin1Char('.');
+    const processes::ProcessMark& self = processes::ThisProcess();
+    QString suffix = QLatin1Char('.') + QLatin1String(kMarker) + ProcessTag();
+    // The machine only beside the start time, as the pattern reads it.
+    const QString machine = QString::fromLatin1(self.machine.left(kMachineInName));
+    if (!self.start.isEmpty() && machine.size() == kMachineInName &&
+        std::all_of(machine.begin(), machine.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }))
+        suffix += QLatin1Char('-') + machine;
+    suffix += QLatin1Char('@') + HostTag() + QLatin1Char('.');
     for (int i = 0; i < 6; ++i)
         suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
     const QFileInfo info(target);
@@ -102,8 +126,9 @@ QString TemporaryNameBeside(const QString& target) {
 
 const Pattern& TemporaryFilePattern() {
     static const Pattern pattern{
-            QRegularExpression(QStringLiteral(R"(^\..*\.quenvar-(?<pid>[0-9]{1,10})@(?<host>[A-Za-z0-9._-]+)\.)"
-                                              R"([A-Za-z0-9]{6}$)"),
+            QRegularExpression(QStringLiteral(R"(^\..*\.quenvar-)") + QLatin1String(kProcessTagPattern) +
+                                       QStringLiteral(R"((?:-(?<machine>[0-9A-Za-z]{8}))?@(?<host>[A-Za-z0-9._-]+)\.)"
+                                                      R"([A-Za-z0-9]{6}$)"),
                                QRegularExpression::DotMatchesEverythingOption),
             EntryKind::File};
     return pattern;

@@ -2,17 +2,22 @@
 // The names of the program's own temporary files, sockets and folders, and
 // the removal of those a killed run left behind.
 //
-// Every such name carries the id of the process that made it, so that its
-// maker's life can be told: a hidden temporary beside an output file is
-// ".<name>.quenvar-<pid>@<host>.XXXXXX" (the host, as output folders may be
-// shared between workstations; X a letter or digit). An entry is a leftover
-// when it has the kind and the whole name of one of the program's patterns
-// and its maker ran on this machine and runs no longer, or ran on another
-// machine and the entry has not changed for an hour (that machine's
+// Every such name carries the process that made it, so that its maker's
+// life can be told (platform/ProcessMark.h answers, for these names as for
+// every other mark): its id and, where the system gives it, the time it
+// started, as ProcessTag() writes them. A hidden temporary beside an output
+// file is ".<name>.quenvar-<pid>-<start>-<machine>@<host>.XXXXXX" (the host's
+// name and the first 8 characters of its machine id, as output folders may
+// be shared between workstations; X a letter or digit); earlier releases
+// wrote ".<name>.quenvar-<pid>@<host>.XXXXXX", which is read as it was then:
+// the host by its name alone, the process by its id alone. An entry is a
+// leftover when it has the kind and the whole name of one of the program's
+// patterns and its maker ran on this machine and has ended, or ran on
+// another machine and the entry has not changed for an hour (that machine's
 // processes cannot be seen from here). Anything else is never touched: a
 // user's file of a similar name, a link, an entry of another kind, a folder
-// of another user. A leftover that cannot be removed stays, silently: the
-// next sweep tries again.
+// of another user, an entry whose maker cannot be told. A leftover that
+// cannot be removed stays, silently: the next sweep tries again.
 #include <QRegularExpression>
 #include <QString>
 
@@ -25,18 +30,29 @@ enum class EntryKind {
 };
 
 // One of the program's name patterns: the expression matches a whole entry
-// name and captures "pid", and "host" where the maker's machine is named.
+// name and captures "pid", and where the name has them "start" (as
+// ProcessTag() writes it), "host" (the maker's host's name) and "machine"
+// (the first characters of its machine id).
 struct Pattern {
     QRegularExpression name;
     EntryKind kind;
 };
 
-// True while a process of that id runs on this machine (of any user).
+// True while a process of that id runs on this machine (of any user), by its
+// id alone; processes::StateOf tells more from a whole mark.
 bool ProcessRuns(qint64 pid);
 
 // This machine's name as the program's temporaries carry it: letters,
-// digits, '.', '-' and '_' only.
+// digits, '.', '-' and '_' only (processes::ThisHostName()).
 const QString& HostTag();
+
+// This process as the program's names carry it: "<pid>-<start>", or "<pid>"
+// where the system does not give the start time. A pattern matches it with
+// kProcessTagPattern.
+QString ProcessTag();
+// The expression of a ProcessTag() in a pattern, capturing "pid" and
+// "start".
+extern const char kProcessTagPattern[];
 
 // A new name for a hidden temporary file beside target, of the pattern
 // above; the target's name in it is shortened where the whole would pass

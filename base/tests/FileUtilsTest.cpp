@@ -1,5 +1,6 @@
 #include "base/FileUtils.h"
 #include "base/PathUtils.h"
+#include "platform/Leftovers.h"
 #include "tests/support/FullDisk.h"
 
 #include <QDir>
@@ -110,7 +111,7 @@ TEST(FileUtilsTest, TemporaryFilesArePrivateAndCreatedExclusively) {
 // anything not named as ours.
 TEST(FileUtilsTest, PrivateFoldersOfRunsThatEndedAreRemoved) {
     const QString own = GetFileName(GetPrivateTempFolder());
-    EXPECT_TRUE(own.startsWith(QStringLiteral("quenvar-%1.").arg(::getpid()))) << own.toStdString();
+    EXPECT_TRUE(own.startsWith(QStringLiteral("quenvar-%1.").arg(leftovers::ProcessTag()))) << own.toStdString();
 
     QTemporaryDir parent;
     const pid_t ended = ::fork();

@@ -471,7 +471,7 @@ bool ClaimQueuedOrder(sql::Server& connection, int orderId, const QString& proce
                "ClaimedAt+INTERVAL 1 MICROSECOND,UTC_TIMESTAMP(6)) WHERE OrderID=? AND (ProcessID<=>? OR ClaimedAt IS "
                "NULL OR NOT " +
                        LiveClaim() + ")",
-               {sql::Value::FromText(processId), sql::Value::FromText(holder), sql::Value(orderId),
+               {sql::Value::FromText(processId), sql::Value::FromTextOrNull(holder), sql::Value(orderId),
                 sql::Value::FromText(processId)}) > 0;
 }
 
@@ -495,12 +495,14 @@ bool TakeOverQueuedOrder(sql::Server& connection, int orderId, const QString& pr
     return Run(connection,
                "UPDATE DigitalDeliveryQueue SET ProcessID=?,ClaimHolder=?,ClaimedAt=UTC_TIMESTAMP(6) WHERE OrderID=? "
                "AND ProcessID<=>? AND ClaimedAt IS NOT NULL",
-               {sql::Value::FromText(processId), sql::Value::FromText(holder), sql::Value(orderId),
+               {sql::Value::FromText(processId), sql::Value::FromTextOrNull(holder), sql::Value(orderId),
                 sql::Value::FromText(goneProcessId)}) > 0;
 }
 
 void ReleaseQueuedOrder(sql::Server& connection, int orderId, const QString& processId) {
-    Run(connection, "UPDATE DigitalDeliveryQueue SET ClaimedAt=NULL WHERE OrderID=? AND ProcessID<=>?",
+    // The holder goes with the claim: an earlier release claims without
+    // writing one, and must not seem to be held by this claim's process.
+    Run(connection, "UPDATE DigitalDeliveryQueue SET ClaimedAt=NULL,ClaimHolder=NULL WHERE OrderID=? AND ProcessID<=>?",
         {sql::Value(orderId), sql::Value::FromText(processId)});
 }
 

@@ -218,7 +218,8 @@ constexpr int kDeliveryClaimSeconds = 600;
 // expired or the process holds it; true when it did, so that of two
 // workstations claiming at once exactly one gets the order. False also when
 // the order is not queued. holder: where the process runs (the delivery's
-// claim holder text), kept with the claim.
+// claim holder text; empty, kept as NULL, when unknown), written with every
+// claim.
 bool ClaimQueuedOrder(sql::Server& connection, int orderId, const QString& processId, const QString& holder);
 // The process id and the holder text of the order's live claim (taken and
 // not expired); false, both untouched, when the order is free or not queued.
@@ -229,8 +230,8 @@ bool ReadQueuedOrderClaim(sql::Server& connection, int orderId, QString* process
 // exactly one gets the order. True when this process holds it now.
 bool TakeOverQueuedOrder(sql::Server& connection, int orderId, const QString& processId, const QString& holder,
                          const QString& goneProcessId);
-// Frees the order's claim while the process holds it; the row keeps the
-// process id as the last claimant.
+// Frees the order's claim while the process holds it, its holder with it;
+// the row keeps the process id as the last claimant.
 void ReleaseQueuedOrder(sql::Server& connection, int orderId, const QString& processId);
 // The order's queue row removed, whoever holds it.
 void RemoveOrderFromDeliveryQueue(sql::Server& connection, int orderId);

@@ -1,4 +1,5 @@
 #include "platform/Leftovers.h"
+#include "platform/ProcessMark.h"
 #include "platform/WholeFile.h"
 
 #include <QDir>
@@ -29,8 +30,19 @@ pid_t EndedProcessId() {
 // A process that runs as long as the test: the system's first.
 constexpr pid_t kRunningProcess = 1;
 
+// A temporary's name as earlier releases wrote it: the process by its id,
+// the host by its name.
 QString OwnTemporaryName(const QString& name, qint64 pid, const QString& host, const char* random = "AbC123") {
     return QStringLiteral(".%1.quenvar-%2@%3.%4").arg(name).arg(pid).arg(host, QLatin1String(random));
+}
+
+// A temporary's name as this release writes it: the process's start time and
+// the machine's id too.
+QString MarkedTemporaryName(const QString& name, qint64 pid, const QByteArray& start, const QByteArray& machine) {
+    return QStringLiteral(".%1.quenvar-%2-%3-%4@%5.AbC123")
+            .arg(name)
+            .arg(pid)
+            .arg(QString::fromLatin1(start), QString::fromLatin1(machine.left(8)), leftovers::HostTag());
 }
 
 void TouchAged(const QString& path, std::time_t age = 0) {
@@ -63,6 +75,8 @@ TEST(LeftoversTest, ATemporaryNameIsHiddenOursAndWithinTheSystemsLimit) {
         const QRegularExpressionMatch match = leftovers::TemporaryFilePattern().name.match(file);
         ASSERT_TRUE(match.hasMatch()) << file.toStdString();
         EXPECT_EQ(match.captured(QStringLiteral("pid")).toLongLong(), qint64(::getpid()));
+        EXPECT_EQ(match.captured(QStringLiteral("start")).toLatin1(), processes::ThisProcess().start);
+        EXPECT_EQ(match.captured(QStringLiteral("machine")).toLatin1(), processes::ThisProcess().machine.left(8));
         EXPECT_EQ(match.captured(QStringLiteral("host")), leftovers::HostTag());
         EXPECT_NE(name, leftovers::TemporaryNameBeside(target));
     }
@@ -74,15 +88,21 @@ TEST(LeftoversTest, ATemporaryNameIsHiddenOursAndWithinTheSystemsLimit) {
 }
 
 // The first file written into a folder removes the temporaries of writers
-// that ended, and of other machines' writers that are an hour old; a live
-// writer's temporary and everything that is not exactly ours stay.
+// that ended (an id now used by a process started later among them), and of
+// other machines' writers that are an hour old; a live writer's temporary
+// and everything that is not exactly ours stay. A machine of this host's
+// name is another machine when the name carries its id.
 TEST(LeftoversTest, TheFirstWriteIntoAFolderRemovesOnlyStaleTemporariesOfOurs) {
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
     const pid_t ended = EndedProcessId();
     const QString here = leftovers::HostTag();
+    const processes::ProcessMark& self = processes::ThisProcess();
+    const QByteArray otherMachine = "0123456789abcdef";
     const QString kept[] = {
             OwnTemporaryName(QStringLiteral("live.jpg"), kRunningProcess, here),
+            MarkedTemporaryName(QStringLiteral("live-marked.jpg"), self.pid, self.start, self.machine),
+            MarkedTemporaryName(QStringLiteral("twin-fresh.jpg"), ended, self.start, otherMachine),
             OwnTemporaryName(QStringLiteral("foreign-fresh.jpg"), ended, QStringLiteral("other-host")),
             QStringLiteral(".old-pattern.jpg.AbC123"),
             QStringLiteral("visible.jpg.quenvar-%1@%2.AbC123").arg(ended).arg(here),
@@ -92,6 +112,9 @@ TEST(LeftoversTest, TheFirstWriteIntoAFolderRemovesOnlyStaleTemporariesOfOurs) {
     };
     const QString removed[] = {
             OwnTemporaryName(QStringLiteral("ended.jpg"), ended, here),
+            MarkedTemporaryName(QStringLiteral("ended-marked.jpg"), ended, self.start, self.machine),
+            MarkedTemporaryName(QStringLiteral("id-used-again.jpg"), self.pid, self.start + '1', self.machine),
+            MarkedTemporaryName(QStringLiteral("twin-old.jpg"), ended, self.start, otherMachine),
             OwnTemporaryName(QStringLiteral("foreign-old.jpg"), ended, QStringLiteral("other-host.lab")),
             OwnTemporaryName(QStringLiteral(".hidden.wqd.quenvar-1@x.Zz9Zz9"), ended, here),
     };
@@ -103,7 +126,8 @@ TEST(LeftoversTest, TheFirstWriteIntoAFolderRemovesOnlyStaleTemporariesOfOurs) {
         else
             TouchAged(dir.filePath(name), 2 * 60 * 60);
     }
-    TouchAged(dir.filePath(kept[1])); // written just now on another machine
+    for (const int fresh : {2, 3}) // written just now on another machine
+        TouchAged(dir.filePath(kept[fresh]));
     TouchAged(elsewhere.filePath(QStringLiteral("picture.jpg")));
     for (const QString& name : removed)
         TouchAged(dir.filePath(name), 2 * 60 * 60);
@@ -147,21 +171,29 @@ TEST(LeftoversTest, AKilledWritersTemporaryGoesAtTheNextWriteThere) {
     EXPECT_EQ(LeftoverEntries(dir.path()), QStringList{QStringLiteral("page.jpg")});
 }
 
+// A folder named by its process's tag goes when that process ended, also
+// when its id now runs a process started later; as earlier releases named
+// it, by the id alone, when the id runs no more.
 TEST(LeftoversTest, SocketsAndFoldersOfEndedProcessesGoOnlyWhenTheyAreOfTheirKind) {
     QTemporaryDir dir;
     const pid_t ended = EndedProcessId();
-    const leftovers::Pattern folders{QRegularExpression(QStringLiteral("^quenvar-(?<pid>[0-9]+)\\.[A-Za-z0-9]{6}$")),
+    const leftovers::Pattern folders{QRegularExpression(QStringLiteral("^quenvar-") +
+                                                        QLatin1String(leftovers::kProcessTagPattern) +
+                                                        QStringLiteral("\\.[A-Za-z0-9]{6}$")),
                                      leftovers::EntryKind::Folder};
     const QString stale = QStringLiteral("quenvar-%1.AbC123").arg(ended);
-    const QString live = QStringLiteral("quenvar-%1.AbC123").arg(::getpid());
+    const QString reused = QStringLiteral("quenvar-%1%2.AbC123").arg(leftovers::ProcessTag(), QLatin1String("1"));
+    const QString live = QStringLiteral("quenvar-%1.AbC123").arg(leftovers::ProcessTag());
+    const QString liveEarlier = QStringLiteral("quenvar-%1.XyZ789").arg(::getpid());
     const QString file = QStringLiteral("quenvar-%1.XyZ789").arg(ended);
     ASSERT_TRUE(QDir(dir.path()).mkpath(stale + QStringLiteral("/inner")));
     TouchAged(dir.filePath(stale + QStringLiteral("/inner/~qj1.tmp")));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(live));
+    for (const QString& folder : {reused, live, liveEarlier})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
     TouchAged(dir.filePath(file));
 
-    EXPECT_EQ(leftovers::RemoveLeftovers(dir.path(), folders), 1);
-    QStringList expected{live, file};
+    EXPECT_EQ(leftovers::RemoveLeftovers(dir.path(), folders), 2);
+    QStringList expected{live, liveEarlier, file};
     expected.sort();
     EXPECT_EQ(LeftoverEntries(dir.path()), expected);
 }

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     }
     try {
         if (!ordertables::ClaimQueuedOrder(connection, QString::fromUtf8(argv[5]).toInt(),
-                                           QStringLiteral("claim-child"), delivery::ThisProcessClaimHolder()))
+                                           QStringLiteral("claim-child"),
+                                           delivery::ClaimHolderOf(QStringLiteral("claim-child"))))
             return 5;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

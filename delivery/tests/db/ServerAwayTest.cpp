@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QThread>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,33 +86,60 @@ protected:
 };
 
 // The portal takes the e-mail request; the server stops before the e-mail is
-// recorded. Once it is back, the claim the failed task held is freed at
-// once, and the retry records the e-mail without a second post.
-TEST_F(ServerAwayTest, AnEmailPostedBeforeTheServerStoppedIsRecordedOnceItIsBackAndNotPostedAgain) {
-    SetRoutes(QJsonArray{Route(QStringLiteral("/yxo/jobs/"), {{"type", "text/xml"},
-                                                              {"body", "<Job><Settings><ProviderName>Lab</ProviderName>"
-                                                                       "</Settings></Job>"}}),
-                         Route(QStringLiteral("/yxo/email"),
-                               {{"method", "POST"}, {"type", "text/plain"}, {"body", "x"}, {"stall", 8}})});
-    TheDeliveryTaskFactory() = MakeDeliveryTask;
-    auto controller = MakeController(false);
-    controller->enable(true);
-    ASSERT_TRUE(PassUntil(*controller, [] { return !RequestsFor("/yxo/email").isEmpty(); }));
-    server.Stop();
-    ASSERT_TRUE(PassUntil(*controller, [&] { return !controller->HasTask(); }));
-    controller->OnIdle(); // frees nothing: the server is away
+// recorded and comes back. The order stays claimed by the workstation that
+// posted it, whose claim its task could not free: a second workstation finds
+// it held and posts nothing, and the first records the e-mail without a
+// second post: in its retry while it goes on, as it closes when it is closed
+// first.
+TEST_F(ServerAwayTest, AnEmailPostedBeforeTheServerStoppedIsRecordedOnceAndPostedOnceWithTwoWorkstations) {
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "goes on");
+        portal->ClearRequests();
+        away->Execute("DELETE FROM DigitalDelivery");
+        away->Execute("INSERT IGNORE INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (80,1)");
+        SetRoutes(QJsonArray{Route(QStringLiteral("/yxo/jobs/"),
+                                   {{"type", "text/xml"},
+                                    {"body", "<Job><Settings><ProviderName>Lab</ProviderName></Settings></Job>"}}),
+                             Route(QStringLiteral("/yxo/email"),
+                                   {{"method", "POST"}, {"type", "text/plain"}, {"body", "x"}, {"stall", 8}})});
+        std::unique_ptr<CQuenvarDigitalDelivery> second;
+        std::atomic<int> secondTasks{0};
+        TheDeliveryTaskFactory() = [&](const QString& processId, int orderId, int componentId) {
+            if (second && processId == second->ProcessId())
+                ++secondTasks;
+            return MakeDeliveryTask(processId, orderId, componentId);
+        };
+        auto first = MakeController(false);
+        first->enable(true);
+        ASSERT_TRUE(PassUntil(*first, [] { return !RequestsFor("/yxo/email").isEmpty(); }));
+        server.Stop();
+        ASSERT_TRUE(PassUntil(*first, [&] { return !first->HasTask(); }));
+        first->OnIdle(); // renews nothing: the server is away
 
-    ASSERT_TRUE(server.Restart());
-    clock.Advance(CQuenvarDigitalDelivery::kFreeClaimRetryMs);
-    controller->OnIdle();
-    EXPECT_EQ(CountAway("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80 AND ClaimedAt IS NULL"), 1);
+        ASSERT_TRUE(server.Restart());
+        clock.Advance(CQuenvarDigitalDelivery::kFreeClaimRetryMs);
+        first->OnIdle();
+        EXPECT_EQ(CountAway("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80 AND ClaimedAt IS NOT NULL "
+                            "AND ProcessID='" +
+                            first->ProcessId().toLatin1() + "'"),
+                  1);
 
-    clock.Advance(120 * 1000);
-    ASSERT_TRUE(PassUntil(*controller, [&] {
-        return !controller->HasTask() && CountAway("SELECT COUNT(*) FROM DigitalDeliveryQueue") == 0;
-    }));
-    EXPECT_EQ(RequestsFor("/yxo/email").size(), 1);
-    EXPECT_EQ(CountAway("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=80 AND Email='tina@example.com'"), 1);
+        second = MakeController(false);
+        second->enable(true);
+        ASSERT_TRUE(PassUntil(*second, [&] { return secondTasks.load() > 0 && !second->HasTask(); }));
+
+        if (closed) {
+            first.reset();
+        } else {
+            clock.Advance(120 * 1000);
+            ASSERT_TRUE(PassUntil(*first, [&] {
+                return !first->HasTask() && CountAway("SELECT COUNT(*) FROM DigitalDeliveryQueue") == 0;
+            }));
+        }
+        EXPECT_EQ(CountAway("SELECT COUNT(*) FROM DigitalDeliveryQueue"), 0);
+        EXPECT_EQ(RequestsFor("/yxo/email").size(), 1);
+        EXPECT_EQ(CountAway("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=80 AND Email='tina@example.com'"), 1);
+    }
 }
 
 } // namespace

@@ -87,6 +87,23 @@ protected:
             QThread::msleep(5);
         return flag.load();
     }
+    // A workstation of this release in a child process claims order 60 and
+    // is killed; the holder its claim wrote.
+    QString ClaimInAKilledChild() {
+        QProcess child;
+        child.start(
+                QStringLiteral(QUENVAR_DELIVERY_CLAIM_CHILD),
+                {QString::number(testdb::Port()), testdb::User(), testdb::Password(), db.Name(), QStringLiteral("60")});
+        if (!child.waitForReadyRead(30000) || child.readAllStandardOutput() != "claimed\n") {
+            ADD_FAILURE() << "no claim: " << child.readAllStandardError().toStdString();
+            return QString();
+        }
+        const QString holder = Text("SELECT ClaimHolder FROM DigitalDeliveryQueue WHERE OrderID=60");
+        child.kill();
+        if (!child.waitForFinished(10000))
+            ADD_FAILURE() << "the child runs on";
+        return holder;
+    }
     QString ComponentText(int column) const {
         const DigitalDeliveryQueueModel& model = *controller->Model();
         int row = -1;
@@ -187,14 +204,8 @@ TEST_F(TaskRunTest, AnOrderHeldElsewhereIsPassedOverForTheNext) {
 // host: its claim is free at once, and the first scheduling pass delivers
 // the order. Another host's claim keeps its expiry, whatever its process.
 TEST_F(TaskRunTest, AClaimOfAnEndedProcessOfThisHostIsFreeAtOnce) {
-    QProcess child;
-    child.start(QStringLiteral(QUENVAR_DELIVERY_CLAIM_CHILD),
-                {QString::number(testdb::Port()), testdb::User(), testdb::Password(), db.Name(), QStringLiteral("60")});
-    ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
-    ASSERT_EQ(child.readAllStandardOutput(), "claimed\n");
-    const QString childHolder = Text("SELECT ClaimHolder FROM DigitalDeliveryQueue WHERE OrderID=60");
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
+    const QString childHolder = ClaimInAKilledChild();
+    ASSERT_FALSE(childHolder.isEmpty());
 
     QString otherHost = childHolder;
     otherHost.replace(0, childHolder.indexOf(QLatin1Char('/')), QStringLiteral("another-machine"));
@@ -225,6 +236,37 @@ TEST_F(TaskRunTest, AClaimOfAnEndedProcessOfThisHostIsFreeAtOnce) {
                   c.taken ? controller->ProcessId() : QStringLiteral("claim-child"));
         ASSERT_TRUE(PassUntil([this] { return !controller->HasTask(); }));
         controller.reset();
+    }
+}
+
+// A rolling upgrade: a workstation of this release held the order and
+// freed it, or was killed and its claim expired; a workstation of an earlier
+// release, which writes no holder, claimed it. A workstation of this release
+// on the same host never takes it from that live claim.
+TEST_F(TaskRunTest, AnEarlierReleasesClaimIsNeverTakenOver) {
+    // The claim statement of the release before the holder.
+    const QByteArray earlierClaim =
+            "UPDATE DigitalDeliveryQueue SET ProcessID='earlier-release',ClaimedAt=IF(ClaimedAt>=UTC_TIMESTAMP(6),"
+            "ClaimedAt+INTERVAL 1 MICROSECOND,UTC_TIMESTAMP(6)) WHERE OrderID=60 AND (ProcessID<=>'earlier-release' OR "
+            "ClaimedAt IS NULL OR NOT ClaimedAt>=UTC_TIMESTAMP(6)-INTERVAL 600 SECOND)";
+    for (const bool freed : {true, false}) {
+        SCOPED_TRACE(freed ? "freed by its holder" : "expired");
+        Exec("UPDATE DigitalDeliveryQueue SET ProcessID=NULL,ClaimedAt=NULL,ClaimHolder=NULL");
+        ASSERT_FALSE(ClaimInAKilledChild().isEmpty());
+        if (freed)
+            ordertables::ReleaseQueuedOrder(*connection, 60, QStringLiteral("claim-child"));
+        else
+            Exec(("UPDATE DigitalDeliveryQueue SET ClaimedAt=UTC_TIMESTAMP(6)-INTERVAL " +
+                  QByteArray::number(ordertables::kDeliveryClaimSeconds + 1) + " SECOND WHERE OrderID=60")
+                         .constData());
+        Exec(earlierClaim.constData());
+        ASSERT_EQ(Text("SELECT ProcessID FROM DigitalDeliveryQueue WHERE OrderID=60"), "earlier-release");
+
+        bool held = true;
+        ScriptedTask task(QStringLiteral("processThis"), 60, 601, [&held](ScriptedTask& t) { held = t.ClaimOrder(); });
+        RunOnWorker(task);
+        EXPECT_FALSE(held);
+        EXPECT_EQ(Text("SELECT ProcessID FROM DigitalDeliveryQueue WHERE OrderID=60"), "earlier-release");
     }
 }
 

@@ -31,11 +31,14 @@ const QString kNotMarked = QStringLiteral("These pages could not be marked as pr
 const QString kNothingToPrint = QStringLiteral("There is nothing to print.");
 const QString kNoOutputPath = QStringLiteral("No folder is set for the output files: choose one in the Path box of the "
                                              "Print dialog (Browse), then print again. Nothing was printed.");
-const QString kNonePrintedBeforeFailure = QStringLiteral("No page was printed before the failure.");
-const QString kOnePrintedBeforeFailure =
-        QStringLiteral("1 page was printed and marked as printed before the failure; printing again prints the rest.");
-const QString kPrintedBeforeFailure = QStringLiteral(
-        "%1 pages were printed and marked as printed before the failure; printing again prints the rest.");
+const QString kAbortedFileDeleted = QStringLiteral("Printing was aborted and the file it was writing deleted.");
+const QString kFailure = QStringLiteral("failure");
+const QString kAbort = QStringLiteral("abort");
+const QString kNonePrintedBefore = QStringLiteral("No page was printed before the %1.");
+const QString kOnePrintedBefore =
+        QStringLiteral("1 page was printed and marked as printed before the %1; printing again prints the rest.");
+const QString kPrintedBefore =
+        QStringLiteral("%1 pages were printed and marked as printed before the %2; printing again prints the rest.");
 constexpr qint64 kPreviewIntervalMs = 500; // the least time between two previews
 
 // How a run's walks ended.
@@ -48,11 +51,12 @@ void MarkPrintedReported(PrintEngine& engine) {
         ShowMessage(kNotMarked.arg(failed.join(QStringLiteral(", "))));
 }
 
-// What a failed run of page files left printed, for its error message.
-QString PrintedBeforeFailure(int pages) {
+// What a run that failed or was aborted (the end named) left printed, for
+// its message.
+QString PrintedBefore(int pages, const QString& end) {
     if (pages == 0)
-        return kNonePrintedBeforeFailure;
-    return pages == 1 ? kOnePrintedBeforeFailure : kPrintedBeforeFailure.arg(pages);
+        return kNonePrintedBefore.arg(end);
+    return pages == 1 ? kOnePrintedBefore.arg(end) : kPrintedBefore.arg(pages).arg(end);
 }
 
 // The state of one print run.
@@ -631,24 +635,32 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     SetPrintAborted(false); // a new progress starts without an abort
     const CPrint& settings = CPrint::Instance();
     RunOutcome outcome = RunOutcome::Failed;
-    QString failureNote; // what a failed run of page files left printed
+    bool marksAtOnce = false;
+    int markedAtOnce = 0;
     {
         QuenvarPrint run(document, *engine, *guard.backEnd, *guard.progress, selected);
         const bool perOrder =
                 settings.BatchPrint != 0 && (settings.What == kPrintAll || settings.What == kPrintSelectedOrders);
         outcome = perOrder ? run.RunPerOrder() : run.RunSingleJob();
-        if (run.MarksAtOnce())
-            failureNote = PrintedBeforeFailure(run.MarkedAtOnce());
+        marksAtOnce = run.MarksAtOnce();
+        markedAtOnce = run.MarkedAtOnce();
     }
     guard.ReleaseEngine();
     const bool failed = outcome == RunOutcome::Failed;
+    // What a failed run of page files, or of a file a job, left printed.
+    const QString failureNote = marksAtOnce ? PrintedBefore(markedAtOnce, kFailure) : QString();
 
     // A page whose file was still being written when the operator aborted
     // may have failed after it was counted: such a run is a failure, and
     // none of its pages is offered as printed. Output of page files has
-    // marked its whole pages already and has none to offer.
+    // marked its whole pages already and has none to offer; output of one
+    // file a job deleted the file under way, and a run of a file an order
+    // has marked the orders whose files it closed whole.
     if (IsPrintAborted() && !guard.backEnd->HasError()) {
-        if (engine->HasPrintedComponents() && AskOperator({nullptr, kMarkQuestion, false}))
+        if (guard.backEnd->DiscardsUnfinishedJob()) {
+            engine->ClearPrintedComponents();
+            ShowMessage(kAbortedFileDeleted + QLatin1Char('\n') + PrintedBefore(markedAtOnce, kAbort));
+        } else if (engine->HasPrintedComponents() && AskOperator({nullptr, kMarkQuestion, false}))
             MarkPrintedReported(*engine);
         else
             engine->ClearPrintedComponents();

@@ -5,8 +5,11 @@
 // ask for them), hands every page to the back-end, and marks what was
 // printed: output written as files of each page marks a component as soon
 // as its files are whole (a failed run then keeps exactly those, and its
-// message says how many), output as one job marks at the run's end. The
-// background-printing timer runs it without the dialog.
+// message says how many), output as one job marks at the run's end. An
+// aborted run asks whether to mark its pages only where they may have left
+// the program (a printer's job); a file deleted with the abort marks
+// nothing, and the message says so. The background-printing timer runs it
+// without the dialog.
 class CTheDocument;
 
 // One run; false when it printed nothing or failed. A run with the dialog

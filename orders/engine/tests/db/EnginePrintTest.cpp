@@ -1,8 +1,10 @@
 // Printing an order with the real engine: every due component of the seeded
 // order goes through the print driver into the PDF back-end; a component
 // whose page cannot be built is reported with its text and leaves no page;
-// bitmap files and backprints name each component's owner; a server that
-// stopped under the loaded orders is told once, by its own message.
+// bitmap files and backprints name each component's owner; in the view of
+// unprinted components, pages marked as their files become whole keep their
+// strips and headers after them; a server that stopped under the loaded
+// orders is told once, by its own message.
 #include "base/errors/ErrorReport.h"
 #include "base/sql/MySql.h"
 #include "document/schema/JobSchema.h"

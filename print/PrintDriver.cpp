@@ -59,13 +59,23 @@ QString PrintedBefore(int pages, const QString& end) {
     return pages == 1 ? kOnePrintedBefore.arg(end) : kPrintedBefore.arg(pages).arg(end);
 }
 
+// The pages background printing's operator declined to print on a paper
+// too small for them: asked once while the program runs, they wait.
+DeclinedMisfits& BackgroundDeclinedMisfits() {
+    static DeclinedMisfits declined;
+    return declined;
+}
+
 // The state of one print run.
 class QuenvarPrint {
 public:
+    // The background timer's runs leave the pages declined in its earlier
+    // runs waiting.
     QuenvarPrint(CTheDocument& document, PrintEngine& engine, CPrintTo& backEnd, PrintProgress& progress,
-                 const SelectedPages& selected)
+                 const SelectedPages& selected, bool background)
         : m_document(document), m_engine(engine), m_backEnd(backEnd), m_progress(progress), m_selected(selected),
-          m_settings(CPrint::Instance()), m_options(engine.GetPrintOptions()) {
+          m_settings(CPrint::Instance()), m_options(engine.GetPrintOptions()),
+          m_paperFit(m_settings.GetPrinter().GetName(), background ? &BackgroundDeclinedMisfits() : nullptr) {
         m_orderHeaders = m_options.OrderHeaderInclude && !m_options.OrderHeader.isEmpty() &&
                          m_engine.HasOrderHeaderTemplate(m_options.OrderHeader) && m_settings.Headers != kNoHeaders;
         m_itemStrips = m_options.ItemStripInclude && !m_options.ItemStrip.isEmpty() &&
@@ -127,8 +137,9 @@ private:
     bool OutputHeaderPage(const PrintablePagePtr& page, int imageMode);
     // Pages larger than their paper are printed only when the operator
     // agrees, asked before any job of the run starts; a run of one job per
-    // order measures every order's pages first.
-    bool PaperAccepted() { return m_paperFit.Confirm(m_settings.GetPrinter().GetName()); }
+    // order measures every order's pages first. The background timer asks
+    // about a page once while the program runs: declined, it waits.
+    bool PaperAccepted() { return m_paperFit.Confirm(); }
     bool PaperAcceptedForOrders(const QStringList& orderKeys);
     // Marks the components of the order whose file has just been closed
     // whole, where each order is a file of its own; false, with the back-end's
@@ -409,7 +420,8 @@ bool QuenvarPrint::PackageStream::Component(int productType, const QString& comp
         return false;
     if (!m_run.OutputComponent(productType, componentKey, copies, page))
         return false;
-    if (!m_run.m_countOnly && !m_run.m_specificPages && m_run.m_componentPages && !m_run.m_marksAtOnce) {
+    if (!m_run.m_countOnly && !m_run.m_specificPages && m_run.m_componentPages && !m_run.m_marksAtOnce &&
+        !m_run.m_paperFit.Waits(componentKey)) {
         m_run.m_engine.AddPrintedComponent(componentKey);
         ++m_run.m_addedSinceMark;
     }
@@ -428,9 +440,12 @@ bool QuenvarPrint::OutputComponent(int kind, const QString& componentKey, int co
     }
     if (!m_componentPages)
         return true;
+    if (m_countOnly)
+        m_paperFit.Measure(m_backEnd, page.get(), componentKey);
+    if (m_paperFit.Waits(componentKey))
+        return true; // neither printed nor marked
     if (m_countOnly) {
         ++m_pageCount;
-        m_paperFit.Measure(m_backEnd, page.get());
         return true;
     }
     try {
@@ -515,12 +530,16 @@ bool QuenvarPrint::OutputHeaderPage(const PrintablePagePtr& page, int imageMode)
 }
 
 bool QuenvarPrint::PrintItemStrip(const QString& itemKey) {
+    const QString pageKey = QStringLiteral("strip ") + itemKey;
+    if (m_countOnly && MeasuresHeaders()) {
+        const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetItemJobId(itemKey));
+        m_paperFit.Measure(m_backEnd, m_engine.MakeItemStripPage(job.get(), itemKey, m_options.ItemStrip).get(),
+                           pageKey);
+    }
+    if (m_paperFit.Waits(pageKey))
+        return true;
     if (m_countOnly) {
         ++m_pageCount;
-        if (MeasuresHeaders()) {
-            const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetItemJobId(itemKey));
-            m_paperFit.Measure(m_backEnd, m_engine.MakeItemStripPage(job.get(), itemKey, m_options.ItemStrip).get());
-        }
         return true;
     }
     const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetItemJobId(itemKey));
@@ -529,13 +548,16 @@ bool QuenvarPrint::PrintItemStrip(const QString& itemKey) {
 }
 
 bool QuenvarPrint::PrintOrderHeader(const QString& orderKey) {
+    const QString pageKey = QStringLiteral("header ") + orderKey;
+    if (m_countOnly && MeasuresHeaders()) {
+        const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
+        m_paperFit.Measure(m_backEnd, m_engine.MakeOrderHeaderPage(job.get(), orderKey, m_options.OrderHeader).get(),
+                           pageKey);
+    }
+    if (m_paperFit.Waits(pageKey))
+        return true;
     if (m_countOnly) {
         ++m_pageCount;
-        if (MeasuresHeaders()) {
-            const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
-            m_paperFit.Measure(m_backEnd,
-                               m_engine.MakeOrderHeaderPage(job.get(), orderKey, m_options.OrderHeader).get());
-        }
         return true;
     }
     const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
@@ -638,7 +660,7 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     bool marksAtOnce = false;
     int markedAtOnce = 0;
     {
-        QuenvarPrint run(document, *engine, *guard.backEnd, *guard.progress, selected);
+        QuenvarPrint run(document, *engine, *guard.backEnd, *guard.progress, selected, !showDialog);
         const bool perOrder =
                 settings.BatchPrint != 0 && (settings.What == kPrintAll || settings.What == kPrintSelectedOrders);
         outcome = perOrder ? run.RunPerOrder() : run.RunSingleJob();

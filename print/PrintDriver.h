@@ -16,7 +16,9 @@ class CTheDocument;
 // that finds nothing to print says so ("There is nothing to print."). A
 // run whose pages are larger than the paper their printer gives them asks
 // once, before any job starts, whether to print them so (PaperFitWarning.h);
-// declined, it prints nothing and marks nothing.
+// declined, it prints nothing and marks nothing. Without the dialog (the
+// background timer's run) a page is asked about once while the program
+// runs: the pages declined then wait in the later runs, and the rest print.
 // Whatever ends it, the engine is released, the main window enabled and the
 // queue view turned on again; an exception is passed on after that.
 bool PrintDocument(CTheDocument& document, bool showDialog);

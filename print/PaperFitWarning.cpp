@@ -56,17 +56,28 @@ QString PaperFitWarning::Question(const QString& printer) const {
     return kQuestion.arg(printer, shown.join(QLatin1Char('\n')));
 }
 
-void PaperFitWarning::Measure(CPrintTo& backEnd, PrintablePage* page) {
+void PaperFitWarning::Measure(CPrintTo& backEnd, PrintablePage* page, const QString& key) {
     if (m_asked || !page)
         return;
     const std::optional<SheetOnPaper> misfit = backEnd.FindPaperMisfit(page);
-    if (misfit)
-        Add(backEnd.GetPageDescription(page), *misfit);
+    if (!misfit)
+        return;
+    if (m_declined && m_declined->contains(DeclinedKey(key))) {
+        m_waiting.insert(key);
+        return;
+    }
+    Add(backEnd.GetPageDescription(page), *misfit);
+    m_asking.append(key);
 }
 
-bool PaperFitWarning::Confirm(const QString& printer) {
+bool PaperFitWarning::Confirm() {
     if (m_asked)
         return true;
     m_asked = true;
-    return IsEmpty() || AskOperator({nullptr, Question(printer), false});
+    if (IsEmpty() || AskOperator({nullptr, Question(m_printer), false}))
+        return true;
+    if (m_declined)
+        for (const QString& key : m_asking)
+            m_declined->insert(DeclinedKey(key));
+    return false;
 }

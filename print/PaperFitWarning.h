@@ -7,8 +7,11 @@
 // back-end, which names the paper a page that does not fit would get; before
 // the output starts, the operator is asked once, with those pages and their
 // paper named, whether to print them so. Outputs whose paper follows the
-// page (files) never warn.
+// page (files) never warn. Background printing, which may run with nobody at
+// the workstation, asks about a page once while the program runs: a page
+// declined waits in its later runs, and the others print.
 #include <QHash>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -26,15 +29,29 @@ struct SheetOnPaper {
 // device pixel of the given resolution (the paper's own rounding).
 bool SheetOutgrowsPaper(const QSizeF& sheet, const QSizeF& paper, int dotsPerInch);
 
+// The pages an operator declined to print on a paper too small for them, by
+// printer and page key.
+using DeclinedMisfits = QSet<QString>;
+
 class PaperFitWarning {
 public:
+    // Without a record of declined pages every page that does not fit is
+    // asked about; with one, a page found there waits without a question
+    // and the pages this run's answer declines join it.
+    explicit PaperFitWarning(QString printer = QString(), DeclinedMisfits* declined = nullptr)
+        : m_printer(std::move(printer)), m_declined(declined) {}
+
     // A page of the counting pass, measured by the back-end until the
-    // question was asked.
-    void Measure(CPrintTo& backEnd, PrintablePage* page);
+    // question was asked; the key names the page within the run (its
+    // component, its order's header, its item's strip).
+    void Measure(CPrintTo& backEnd, PrintablePage* page, const QString& key);
     bool IsMeasuring() const { return !m_asked; }
-    // Asks once: true when every page fits or the operator chose to print
-    // them anyway. Measuring ends here; a later call answers true.
-    bool Confirm(const QString& printer);
+    // Whether the page of the key does not fit and was declined before: it
+    // is left out of the run.
+    bool Waits(const QString& key) const { return m_waiting.contains(key); }
+    // Asks once: true when every page fits, or waits, or the operator chose
+    // to print them anyway. Measuring ends here; a later call answers true.
+    bool Confirm();
 
     // Records a page that does not fit, by its caption.
     void Add(const QString& caption, const SheetOnPaper& misfit);
@@ -44,7 +61,13 @@ public:
     QString Question(const QString& printer) const;
 
 private:
+    QString DeclinedKey(const QString& key) const { return m_printer + QLatin1Char('\n') + key; }
+
+    QString m_printer;
+    DeclinedMisfits* m_declined;
     QStringList m_lines;         // each line once, in the order first seen
     QHash<QString, int> m_pages; // the pages of each line
+    QStringList m_asking;        // the keys of the pages asked about
+    QSet<QString> m_waiting;     // the keys of the pages declined before
     bool m_asked = false;
 };

@@ -31,11 +31,14 @@ const QString kNotMarked = QStringLiteral("These pages could not be marked as pr
 const QString kNothingToPrint = QStringLiteral("There is nothing to print.");
 const QString kNoOutputPath = QStringLiteral("No folder is set for the output files: choose one in the Path box of the "
                                              "Print dialog (Browse), then print again. Nothing was printed.");
-const QString kNonePrintedBeforeFailure = QStringLiteral("No page was printed before the failure.");
-const QString kOnePrintedBeforeFailure =
-        QStringLiteral("1 page was printed and marked as printed before the failure; printing again prints the rest.");
-const QString kPrintedBeforeFailure = QStringLiteral(
-        "%1 pages were printed and marked as printed before the failure; printing again prints the rest.");
+const QString kAbortedFileDeleted = QStringLiteral("Printing was aborted and the file it was writing deleted.");
+const QString kFailure = QStringLiteral("failure");
+const QString kAbort = QStringLiteral("abort");
+const QString kNonePrintedBefore = QStringLiteral("No page was printed before the %1.");
+const QString kOnePrintedBefore =
+        QStringLiteral("1 page was printed and marked as printed before the %1; printing again prints the rest.");
+const QString kPrintedBefore =
+        QStringLiteral("%1 pages were printed and marked as printed before the %2; printing again prints the rest.");
 constexpr qint64 kPreviewIntervalMs = 500; // the least time between two previews
 
 // How a run's walks ended.
@@ -48,20 +51,31 @@ void MarkPrintedReported(PrintEngine& engine) {
         ShowMessage(kNotMarked.arg(failed.join(QStringLiteral(", "))));
 }
 
-// What a failed run of page files left printed, for its error message.
-QString PrintedBeforeFailure(int pages) {
+// What a run that failed or was aborted (the end named) left printed, for
+// its message.
+QString PrintedBefore(int pages, const QString& end) {
     if (pages == 0)
-        return kNonePrintedBeforeFailure;
-    return pages == 1 ? kOnePrintedBeforeFailure : kPrintedBeforeFailure.arg(pages);
+        return kNonePrintedBefore.arg(end);
+    return pages == 1 ? kOnePrintedBefore.arg(end) : kPrintedBefore.arg(pages).arg(end);
+}
+
+// The pages background printing's operator declined to print on a paper
+// too small for them: asked once while the program runs, they wait.
+DeclinedMisfits& BackgroundDeclinedMisfits() {
+    static DeclinedMisfits declined;
+    return declined;
 }
 
 // The state of one print run.
 class QuenvarPrint {
 public:
+    // The background timer's runs leave the pages declined in its earlier
+    // runs waiting.
     QuenvarPrint(CTheDocument& document, PrintEngine& engine, CPrintTo& backEnd, PrintProgress& progress,
-                 const SelectedPages& selected)
+                 const SelectedPages& selected, bool background)
         : m_document(document), m_engine(engine), m_backEnd(backEnd), m_progress(progress), m_selected(selected),
-          m_settings(CPrint::Instance()), m_options(engine.GetPrintOptions()) {
+          m_settings(CPrint::Instance()), m_options(engine.GetPrintOptions()),
+          m_paperFit(m_settings.GetPrinter().GetName(), background ? &BackgroundDeclinedMisfits() : nullptr) {
         m_orderHeaders = m_options.OrderHeaderInclude && !m_options.OrderHeader.isEmpty() &&
                          m_engine.HasOrderHeaderTemplate(m_options.OrderHeader) && m_settings.Headers != kNoHeaders;
         m_itemStrips = m_options.ItemStripInclude && !m_options.ItemStrip.isEmpty() &&
@@ -123,8 +137,9 @@ private:
     bool OutputHeaderPage(const PrintablePagePtr& page, int imageMode);
     // Pages larger than their paper are printed only when the operator
     // agrees, asked before any job of the run starts; a run of one job per
-    // order measures every order's pages first.
-    bool PaperAccepted() { return m_paperFit.Confirm(m_settings.GetPrinter().GetName()); }
+    // order measures every order's pages first. The background timer asks
+    // about a page once while the program runs: declined, it waits.
+    bool PaperAccepted() { return m_paperFit.Confirm(); }
     bool PaperAcceptedForOrders(const QStringList& orderKeys);
     // Marks the components of the order whose file has just been closed
     // whole, where each order is a file of its own; false, with the back-end's
@@ -405,7 +420,8 @@ bool QuenvarPrint::PackageStream::Component(int productType, const QString& comp
         return false;
     if (!m_run.OutputComponent(productType, componentKey, copies, page))
         return false;
-    if (!m_run.m_countOnly && !m_run.m_specificPages && m_run.m_componentPages && !m_run.m_marksAtOnce) {
+    if (!m_run.m_countOnly && !m_run.m_specificPages && m_run.m_componentPages && !m_run.m_marksAtOnce &&
+        !m_run.m_paperFit.Waits(componentKey)) {
         m_run.m_engine.AddPrintedComponent(componentKey);
         ++m_run.m_addedSinceMark;
     }
@@ -424,9 +440,12 @@ bool QuenvarPrint::OutputComponent(int kind, const QString& componentKey, int co
     }
     if (!m_componentPages)
         return true;
+    if (m_countOnly)
+        m_paperFit.Measure(m_backEnd, page.get(), componentKey);
+    if (m_paperFit.Waits(componentKey))
+        return true; // neither printed nor marked
     if (m_countOnly) {
         ++m_pageCount;
-        m_paperFit.Measure(m_backEnd, page.get());
         return true;
     }
     try {
@@ -511,12 +530,16 @@ bool QuenvarPrint::OutputHeaderPage(const PrintablePagePtr& page, int imageMode)
 }
 
 bool QuenvarPrint::PrintItemStrip(const QString& itemKey) {
+    const QString pageKey = QStringLiteral("strip ") + itemKey;
+    if (m_countOnly && MeasuresHeaders()) {
+        const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetItemJobId(itemKey));
+        m_paperFit.Measure(m_backEnd, m_engine.MakeItemStripPage(job.get(), itemKey, m_options.ItemStrip).get(),
+                           pageKey);
+    }
+    if (m_paperFit.Waits(pageKey))
+        return true;
     if (m_countOnly) {
         ++m_pageCount;
-        if (MeasuresHeaders()) {
-            const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetItemJobId(itemKey));
-            m_paperFit.Measure(m_backEnd, m_engine.MakeItemStripPage(job.get(), itemKey, m_options.ItemStrip).get());
-        }
         return true;
     }
     const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetItemJobId(itemKey));
@@ -525,13 +548,16 @@ bool QuenvarPrint::PrintItemStrip(const QString& itemKey) {
 }
 
 bool QuenvarPrint::PrintOrderHeader(const QString& orderKey) {
+    const QString pageKey = QStringLiteral("header ") + orderKey;
+    if (m_countOnly && MeasuresHeaders()) {
+        const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
+        m_paperFit.Measure(m_backEnd, m_engine.MakeOrderHeaderPage(job.get(), orderKey, m_options.OrderHeader).get(),
+                           pageKey);
+    }
+    if (m_paperFit.Waits(pageKey))
+        return true;
     if (m_countOnly) {
         ++m_pageCount;
-        if (MeasuresHeaders()) {
-            const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
-            m_paperFit.Measure(m_backEnd,
-                               m_engine.MakeOrderHeaderPage(job.get(), orderKey, m_options.OrderHeader).get());
-        }
         return true;
     }
     const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
@@ -631,24 +657,32 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     SetPrintAborted(false); // a new progress starts without an abort
     const CPrint& settings = CPrint::Instance();
     RunOutcome outcome = RunOutcome::Failed;
-    QString failureNote; // what a failed run of page files left printed
+    bool marksAtOnce = false;
+    int markedAtOnce = 0;
     {
-        QuenvarPrint run(document, *engine, *guard.backEnd, *guard.progress, selected);
+        QuenvarPrint run(document, *engine, *guard.backEnd, *guard.progress, selected, !showDialog);
         const bool perOrder =
                 settings.BatchPrint != 0 && (settings.What == kPrintAll || settings.What == kPrintSelectedOrders);
         outcome = perOrder ? run.RunPerOrder() : run.RunSingleJob();
-        if (run.MarksAtOnce())
-            failureNote = PrintedBeforeFailure(run.MarkedAtOnce());
+        marksAtOnce = run.MarksAtOnce();
+        markedAtOnce = run.MarkedAtOnce();
     }
     guard.ReleaseEngine();
     const bool failed = outcome == RunOutcome::Failed;
+    // What a failed run of page files, or of a file a job, left printed.
+    const QString failureNote = marksAtOnce ? PrintedBefore(markedAtOnce, kFailure) : QString();
 
     // A page whose file was still being written when the operator aborted
     // may have failed after it was counted: such a run is a failure, and
     // none of its pages is offered as printed. Output of page files has
-    // marked its whole pages already and has none to offer.
+    // marked its whole pages already and has none to offer; output of one
+    // file a job deleted the file under way, and a run of a file an order
+    // has marked the orders whose files it closed whole.
     if (IsPrintAborted() && !guard.backEnd->HasError()) {
-        if (engine->HasPrintedComponents() && AskOperator({nullptr, kMarkQuestion, false}))
+        if (guard.backEnd->DiscardsUnfinishedJob()) {
+            engine->ClearPrintedComponents();
+            ShowMessage(kAbortedFileDeleted + QLatin1Char('\n') + PrintedBefore(markedAtOnce, kAbort));
+        } else if (engine->HasPrintedComponents() && AskOperator({nullptr, kMarkQuestion, false}))
             MarkPrintedReported(*engine);
         else
             engine->ClearPrintedComponents();

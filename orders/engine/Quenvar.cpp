@@ -70,6 +70,8 @@ bool CQuenvar::SetBusy(int state) {
     if (state != 0 && m_busy != 0)
         return false;
     m_busy = state;
+    if (state == 0)
+        DropItemsPrintedWhileBusy();
     return true;
 }
 

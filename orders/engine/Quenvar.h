@@ -74,7 +74,9 @@ public:
     // Between Start and Stop; before Start the database may not be open yet.
     bool IsStarted() const { return m_started; }
     // A non-zero state while the engine is busy fails (false); 0 always
-    // succeeds.
+    // succeeds, and takes the items printed whole while the engine was busy
+    // out of the unprinted view's tree (SetComponentPrinted), then raises
+    // QuenvarPrintedItemsLeftEvent.
     bool SetBusy(int state);
     int GetBusy() const { return m_busy; }
     // Raises QuenvarRefreshBeginEvent; then, unless the filters give no
@@ -255,8 +257,10 @@ public:
     // Writes -1 (printed) or 1 for a component of the tree; nothing for
     // another key. In the view of unprinted components, an item whose
     // components are all printed then leaves the tree, and its order with
-    // it when that was its last item, as the next refresh would read them;
-    // QuenvarPrintedEvent comes after.
+    // it when that was its last item, as the next refresh would read them:
+    // at once while the engine is free, else when it is released (a print
+    // run asks the tree for the item's and the order's strip and header
+    // after their pages). QuenvarPrintedEvent comes after.
     void SetComponentPrinted(const QString& componentKey, bool printed);
     // Every remembered component in turn; the ones whose update failed stay
     // remembered and are returned, the others are forgotten.
@@ -305,6 +309,8 @@ private:
     // Takes a printed item out of the tree, and its order when it was the
     // order's last item.
     void DropPrintedItem(const QString& itemKey);
+    // The same for the items printed whole while the engine was busy.
+    void DropItemsPrintedWhileBusy();
     // The text of the first column of the statement's first row, "" for
     // none; the statement comes from the engine's statement cache, and each
     // key and job is looked up once per tree (a refresh or a tree replaced
@@ -348,6 +354,9 @@ private:
     bool m_sortNeeded = false;
     QStringList m_sortedItems;
     ObjectIdSet m_printedComponents;
+    // Items printed whole while the engine was busy: they leave the
+    // unprinted view's tree when it is released.
+    ObjectIdSet m_printedWhileBusy;
     StatementCache m_statements;
     std::map<std::tuple<const char*, QString, int>, QString> m_lookedUp;
 };

@@ -8,6 +8,8 @@
 #include "document/orders/OrderTables.h"
 #include "orders/engine/QuenvarEvents.h"
 
+#include <utility>
+
 namespace {
 
 // Who acted, as the order tables record it.
@@ -76,9 +78,27 @@ void CQuenvar::SetComponentPrinted(const QString& componentKey, bool printed) {
     component->second.Status = status;
     component->second.StoredStatus = status;
     const QString itemKey = component->second.ItemKey;
-    if (printed && ShowsUnprintedOnly())
-        DropPrintedItem(itemKey);
+    if (printed && ShowsUnprintedOnly()) {
+        // A print run walks the tree while it marks: its items leave when
+        // it releases the engine.
+        if (m_busy != 0)
+            m_printedWhileBusy.insert(itemKey);
+        else
+            DropPrintedItem(itemKey);
+    }
     QuenvarPrintedEvent event(componentKey, itemKey);
+    Fire(event);
+}
+
+void CQuenvar::DropItemsPrintedWhileBusy() {
+    if (m_printedWhileBusy.empty())
+        return;
+    const ObjectIdSet items = std::exchange(m_printedWhileBusy, {});
+    if (!ShowsUnprintedOnly())
+        return;
+    for (const QString& itemKey : items)
+        DropPrintedItem(itemKey);
+    QuenvarPrintedItemsLeftEvent event;
     Fire(event);
 }
 

@@ -47,6 +47,10 @@ public:
     QString componentKey;
     QString itemKey;
 };
+// Items printed whole while the engine was busy (a print run) left the
+// unprinted view's tree, with the orders whose last items they were, as
+// the engine was released.
+class QuenvarPrintedItemsLeftEvent : public Event {};
 
 // An event about one order.
 class QuenvarOrderEvent : public Event {

@@ -341,4 +341,5 @@ void CQuenvar::ReplaceTree(QuenvarOrderTree tree) {
     m_lookedUp.clear();
     m_sortedItems.clear();
     m_sortNeeded = true;
+    m_printedWhileBusy.clear(); // the new tree is read as it stands
 }

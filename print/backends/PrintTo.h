@@ -82,6 +82,13 @@ public:
     // not finish (PageFileLedger.h).
     virtual bool WritesPageFiles() const { return false; }
     void SetPageFilesListener(PageFileLedger::WholeListener listener) { m_pageFiles.SetListener(std::move(listener)); }
+    // Whether a job that ends without success leaves nothing of its pages:
+    // its one file is written whole at the job's end and deleted otherwise
+    // (a PDF file, a print-job file, a printer's job printed to one file).
+    // The pages of such a job never left the program, so an aborted job has
+    // none to offer as printed; the base answers false (a printer's job may
+    // have sent its pages before the abort).
+    virtual bool DiscardsUnfinishedJob() const { return false; }
 
     // ---- Errors: the first one is kept and shown once ------------------------
     // Records the error unless one is recorded already; returns false.

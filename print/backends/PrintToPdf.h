@@ -92,6 +92,7 @@ public:
     bool OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter, bool countOnly, int copies,
                     int position) override;
     bool CloseDocument(PrintProgress* context, bool ok) override;
+    bool DiscardsUnfinishedJob() const override { return true; }
 
 private:
     bool OutputSheet(CPage& page, const pmvImage::TPmvFrame& frame, int copies);

@@ -83,6 +83,8 @@ public:
 
     bool OpenDocument(PrintProgress* context) override;
     bool CloseDocument(PrintProgress* context, bool ok) override;
+    // Printed to a file, an aborted job's file is dropped.
+    bool DiscardsUnfinishedJob() const override { return IsToFile(); }
     bool PrintPiece(PrintProgress* context, PrintablePage* page, int copies, int position, int index,
                     const CutStrip& piece, const SheetCuts& cuts) override;
 

@@ -56,6 +56,7 @@ public:
     bool OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter, bool countOnly, int copies,
                     int position) override;
     bool EndJob(bool ok) override;
+    bool DiscardsUnfinishedJob() const override { return true; }
 
     // Picks a free name and starts the file; false with the error recorded.
     bool CreateFile();

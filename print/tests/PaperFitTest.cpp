@@ -210,6 +210,32 @@ TEST_F(PaperFit, PagesThatFitTheirPaperPrintWithoutAQuestion) {
     }
 }
 
+// Background printing at a workstation nobody may watch: the question about
+// pages larger than the paper is asked once while the program runs. The
+// pages declined wait; the others print on the next runs of the timer.
+TEST_F(PaperFit, BackgroundPrintingAsksOnceAndPrintsWhatFits) {
+    window->background = true;
+    ScopedQuestionAnswer no(false);
+    for (int tick = 1; tick <= 3; ++tick) {
+        SCOPED_TRACE(tick);
+        log.clear();
+        system->sheets.clear();
+        OnBackgroundPrintingTick(*document);
+        EXPECT_EQ(no.Questions().size(), 1);
+        // The first run is declined whole; the later ones print the package.
+        EXPECT_EQ(PrintedSheets(), tick == 1 ? QStringList() : QStringList{"5x7"});
+        EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")),
+                  tick == 1 ? QStringList() : QStringList{QStringLiteral("MarkPrinted 1 p1")});
+        EXPECT_EQ(reports.Count(), 0);
+    }
+    ASSERT_FALSE(no.Questions().isEmpty());
+    EXPECT_TRUE(no.Questions().first().contains(QStringLiteral("Class c1"))) << no.Questions().first().toStdString();
+
+    // The operator who presses Print is asked again.
+    EXPECT_FALSE(PrintDocument(*document, true));
+    EXPECT_EQ(no.Questions().size(), 2);
+}
+
 TEST(PaperFitQuestion, NamesEachPageOnceAndCutsALongList) {
     PaperFitWarning warning;
     const SheetOnPaper composite{{10, 8}, {7, 5}};

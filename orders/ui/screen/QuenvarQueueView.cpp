@@ -398,8 +398,9 @@ void CQuenvarQueueView::Refill() {
     OnSelectionChanged();
 }
 
-// A print run marks its components one after another: the rows of the
-// items that left go in one refill, once the run's marks are all done.
+// A print run marks its components one after another, and the items it
+// printed whole leave the engine's tree as it releases the engine: their
+// rows go in one refill, once the run's marks are all done.
 void CQuenvarQueueView::RefillSoon() {
     if (m_refillPosted)
         return;
@@ -555,12 +556,14 @@ long CQuenvarQueueView::OnEvent(EventSource*, Event* event) {
         if (row >= 0) {
             m_iconCache.remove(printed->itemKey);
             // Printed whole in the view of what is still to print, the
-            // item left the engine's tree.
+            // item left the engine's tree (marked outside a print run).
             if (m_engine.FindItem(printed->itemKey))
                 RedrawProductColumns(row);
             else
                 RefillSoon();
         }
+    } else if (EventIs<QuenvarPrintedItemsLeftEvent>(event)) {
+        RefillSoon();
     } else if (EventIs<QuenvarRetouchedEvent>(event) || EventIs<QuenvarReadNotesEvent>(event)) {
         const QString& orderKey = static_cast<QuenvarOrderEvent*>(event)->orderKey;
         for (auto at = m_rowIndex.cbegin(); at != m_rowIndex.cend(); ++at) {

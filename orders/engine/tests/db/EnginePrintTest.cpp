@@ -1,8 +1,10 @@
 // Printing an order with the real engine: every due component of the seeded
 // order goes through the print driver into the PDF back-end; a component
 // whose page cannot be built is reported with its text and leaves no page;
-// bitmap files and backprints name each component's owner; a server that
-// stopped under the loaded orders is told once, by its own message.
+// bitmap files and backprints name each component's owner; in the view of
+// unprinted components, pages marked as their files become whole keep their
+// strips and headers after them; a server that stopped under the loaded
+// orders is told once, by its own message.
 #include "base/errors/ErrorReport.h"
 #include "base/sql/MySql.h"
 #include "document/schema/JobSchema.h"
@@ -17,8 +19,11 @@
 #include "print/backends/PrintToBitmap.h"
 #include "print/backends/PrintToFactory.h"
 #include "print/backends/PrintToPdf.h"
+#include "print/backends/PrintToPrinter.h"
+#include "print/tests/TablePrinterSystem.h"
 #include "print/PrintWindow.h"
 #include "orders/engine/QuenvarDetailColumns.h"
+#include "orders/engine/QuenvarSettings.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
 #include "templates/Designs.h"
@@ -123,6 +128,7 @@ protected:
     QTemporaryDir profile, templates, out;
     QStringList savedFolders;
     std::shared_ptr<CQuenvar> quenvar;
+    QStringList printerLog;
 };
 
 TEST_F(EnginePrintDb, DueComponentsBecomeOnePageEach) {
@@ -196,6 +202,89 @@ TEST_F(EnginePrintDb, OutputFilesAndBackprintsNameTheComponentsOwner) {
     ASSERT_TRUE(PrintDocument(document, false)) << Texts(reports).toStdString();
     ASSERT_EQ(Files().size(), 1);
     EXPECT_TRUE(Files().first().endsWith(" (" + subject + ").pdf")) << Files().first().toStdString();
+}
+
+// Printer output of one job per page, keeping the backprint text of each
+// page it prints.
+class BackprintPrinterFiles : public CPrintToPrinterIndividual {
+public:
+    BackprintPrinterFiles(CTheDocument* document, bool toFile, QStringList& backprints)
+        : CPrintToPrinterIndividual(document, toFile), m_backprints(backprints) {}
+    bool OutputPage(PrintProgress* context, PrintablePage* page, int* pieceCounter, bool countOnly, int copies,
+                    int position) override {
+        if (!countOnly)
+            m_backprints << GetBackprintText(page);
+        return CPrintToPrinterIndividual::OutputPage(context, page, pieceCounter, countOnly, copies, position);
+    }
+
+private:
+    QStringList& m_backprints;
+};
+
+// In the view of unprinted components, each page printed to a file of its
+// own is marked as its file is whole, and an item printed whole leaves the
+// view: strips and headers after their item and order are still printed
+// with their item's and order's data, and the items go once the run is
+// over.
+TEST_F(EnginePrintDb, StripsAndHeadersAfterFollowPagesMarkedAtOnceInTheUnprintedView) {
+    for (const auto& [kind, name] : {std::pair{DesignKindOrderItemStrip, "Strip"}, {DesignKindOrderHeader, "Header"}}) {
+        auto design = NewDesignTemplate(kind);
+        pmvImage::MeasuredSize size;
+        size.units = pmvImage::UnitsInch;
+        size.width = 4;
+        size.height = 1;
+        design->GetImage(true)->setSize(size);
+        design->SaveFileTo(templates.filePath(QString::fromLatin1(name) + ".tpl"));
+    }
+    // The engine's own templates: those of no season, workspace, account or job.
+    Exec(QByteArray("INSERT INTO Paths (Type,Path,Sequence,Used) VALUES (3,'") + templates.path().toUtf8() + "',1,0)");
+    QuenvarSettings& options = TheQuenvarSettings();
+    const QuenvarSettings savedOptions = options;
+    options.ItemStripInclude = options.ItemStripOrder = true;
+    options.ItemStrip = QStringLiteral("Strip");
+    options.OrderHeaderInclude = options.OrderHeaderOrder = true;
+    options.OrderHeader = QStringLiteral("Header");
+
+    Load();
+    ASSERT_TRUE(quenvar->ShowUnprinted());
+    ASSERT_TRUE(quenvar->FindItem("70"));
+    quenvar->SetSelection(ToObjectIdSet({"7"}), {});
+    auto system = std::make_shared<fixtures::TablePrinterSystem>(&printerLog);
+    system->queues.insert(QStringLiteral("Lab"), fixtures::Papers({{8.5, 11, 1}}));
+    system->files.write = true;
+    SetPrinterSystem(system);
+    SetPrinterLookup([](const QString& name) -> std::optional<PrinterQueueInfo> {
+        return PrinterQueueInfo{name, QStringLiteral("Lab Printer"), {}};
+    });
+    QStringList backprints;
+    RegisterPrintTo(PrintToClass::PrinterIndividual, [&](CTheDocument* job, bool toFile) {
+        return std::make_unique<BackprintPrinterFiles>(job, toFile, backprints);
+    });
+    CPrint& settings = CPrint::Instance();
+    settings.SetPrinter(CPrinterSettings(QStringLiteral("Lab")));
+    settings.OutputType = kOutputPrinter;
+    settings.ToFile = kToFilePerPage;
+    settings.What = kPrintSelectedOrders;
+    settings.SetOutputPath(out.path());
+    settings.FilenameExt = QStringLiteral("pdf");
+    settings.BackprintText = QStringLiteral("@key");
+
+    ScopedReportCapture reports;
+    bool printed = false;
+    EXPECT_NO_THROW(printed = PrintDocument(document, false));
+    RegisterPrintTo(PrintToClass::PrinterIndividual, nullptr);
+    SetPrinterLookup(nullptr);
+    SetPrinterSystem(nullptr);
+    options = savedOptions;
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(Texts(reports), QString());
+    // Each page's "@key": the subject's and the folder's page, each followed
+    // by its item's strip, then the order's header.
+    EXPECT_EQ(backprints.join('|').toStdString(), "S500|S500|F3A|F3A|O7");
+    EXPECT_EQ(QDir(out.path()).entryList({"*.pdf"}, QDir::Files).size(), 5);
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(Status) FROM OrderComponents WHERE OrderComponentID IN (700,708)"), "-1,-1");
+    EXPECT_EQ(quenvar->FindItem("70"), nullptr) << "printed whole, the items left the view";
+    EXPECT_EQ(quenvar->FindOrder("7"), nullptr);
 }
 
 // A private server of the test's own with a job database, an engine over

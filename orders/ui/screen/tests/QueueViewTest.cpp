@@ -204,6 +204,33 @@ TEST_F(QueueViewTest, APackagePrintedWholeLeavesTheUnprintedView) {
     engine->SetSort(QuenvarSortKeys());
 }
 
+// A print run marks its pages while it walks the engine's tree, and lets
+// the interface run between them: the packages it prints whole keep their
+// rows, and the tree its items, which the run still asks about for their
+// strips and headers, until it releases the engine; then they leave.
+TEST_F(QueueViewTest, PackagesPrintedWholeInARunLeaveWhenItReleasesTheEngine) {
+    engine->Start();
+    const auto shown = [this](const char* kindAndKey) {
+        return Rows().filter(QRegularExpression(QStringLiteral("^%1 \\|").arg(kindAndKey))).size();
+    };
+    const QStringList before = Rows();
+    ASSERT_EQ(shown("0 19") + shown("9 6") + shown("0 15"), 3);
+    ASSERT_TRUE(engine->SetBusy(2));
+    for (const char* component : {"38", "34"}) {
+        engine->SetComponentPrinted(QString::fromLatin1(component), true);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(view->ItemComponents("19").first().status, ComponentPrinted);
+    EXPECT_NE(engine->FindOrder("6"), nullptr);
+
+    engine->SetBusy(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown("0 19") + shown("9 6") + shown("0 15"), 0);
+    EXPECT_EQ(shown("9 5") + shown("0 16") + shown("0 17"), 3);
+    EXPECT_EQ(engine->FindOrder("6"), nullptr);
+}
+
 TEST_F(QueueViewTest, TheTimerRefreshesOnlyWhenAllowedAndAlwaysReleasesTheEngine) {
     engine->Start();
     EXPECT_TRUE(view->IsStarted());

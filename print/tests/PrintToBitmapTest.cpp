@@ -291,6 +291,42 @@ TEST_F(BitmapOutput, ACutPageGivesAFilePerPieceAndOneNumber) {
     EXPECT_TRUE(QFile::exists(Out(QStringLiteral("9.jpg"))));
 }
 
+// A numbered page takes a number none of whose files is in the folder: a
+// cut page's later piece, or a later numbered copy, of another print keeps
+// the number from it.
+TEST_F(BitmapOutput, ANumberIsTakenOnlyWhenNoneOfThePagesFilesIsThere) {
+    CPrint& settings = CPrint::Instance();
+    settings.FilenameUse = kNameBySequence;
+    CCutMarks marks;
+    marks.units = pmvImage::UnitsInch;
+    marks.marks = {CutMark{1.0, true, false}};
+    struct Case {
+        const char* there;
+        bool cut;
+        int copies;
+        QStringList written;
+    };
+    for (const Case& c : {Case{"7^2.jpg", true, 0, {"8^1.jpg", "8^2.jpg"}},
+                          Case{"7(3)[3].jpg", false, 3, {"8(3)[1].jpg", "8(3)[2].jpg", "8(3)[3].jpg"}}}) {
+        SCOPED_TRACE(c.there);
+        for (const QString& file : Files())
+            QFile::remove(Out(file));
+        settings.FilenameNextNo = 7;
+        settings.ToFileCopies = c.copies > 0;
+        ASSERT_TRUE(writeFile(Out(QString::fromLatin1(c.there)), "another print's"));
+        DrawnPage page(QStringLiteral("A"), QuarterPage(2, 1));
+        if (c.cut)
+            page.page.cutMarks = marks;
+        ASSERT_TRUE(Run({&page}, c.copies));
+        QStringList expected = c.written;
+        expected << QString::fromLatin1(c.there);
+        expected.sort();
+        EXPECT_EQ(Files(), expected);
+        EXPECT_EQ(readFile(Out(QString::fromLatin1(c.there))), QByteArray("another print's"));
+        EXPECT_EQ(settings.FilenameNextNo, 9);
+    }
+}
+
 TEST_F(BitmapOutput, AFolderThatCannotBeMadeStopsTheJob) {
     const QString blocker = Out(QStringLiteral("file"));
     ASSERT_TRUE(writeFile(blocker, "x"));

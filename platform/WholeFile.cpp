@@ -79,7 +79,7 @@ int RenameKeepingExisting(const QByteArray& from, const QByteArray& to) {
 }
 
 // Renames from to to; the errno value of a failure, else 0.
-int Rename(const QString& from, const QString& to, WholeFile::Placing placing) {
+int RenameFile(const QString& from, const QString& to, WholeFile::Placing placing) {
     if (const int injected = InjectedError(WholeFile::Step::Rename))
         return injected;
     const QByteArray source = QFile::encodeName(from);
@@ -207,7 +207,7 @@ bool WholeFile::Commit() {
     if (error != 0)
         return Failed(error);
 
-    error = Rename(m_temporary, m_target, m_placing);
+    error = RenameFile(m_temporary, m_target, m_placing);
     if (error != 0)
         return Failed(error);
     m_temporary.clear();
@@ -321,7 +321,7 @@ bool WholeFile::Move(const QString& from, const QString& to, QString* failure, P
     mode_t mode = 0;
     if (OutputMode(to, placing, mode))
         ::chmod(QFile::encodeName(from).constData(), mode);
-    const int error = Rename(from, to, placing);
+    const int error = RenameFile(from, to, placing);
     if (error == 0) {
         SyncFolderOf(to);
         return true;
@@ -336,6 +336,10 @@ bool WholeFile::Move(const QString& from, const QString& to, QString* failure, P
         *failure = QStringLiteral("Cannot move %1 to %2: %3").arg(from, to, SystemText(error));
     errno = error;
     return false;
+}
+
+int WholeFile::Rename(const QString& from, const QString& to, Placing placing) {
+    return RenameFile(from, to, placing);
 }
 
 void WholeFile::InjectFailure(Step step, int error) {

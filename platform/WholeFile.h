@@ -81,6 +81,11 @@ public:
     static bool Move(const QString& from, const QString& to, QString* failure = nullptr,
                      Placing placing = Placing::Replace);
 
+    // Renames the finished file from to to within one file system, placing
+    // as given, without syncing the folder (a caller that names many files
+    // syncs it once); the errno value of a failure, else 0.
+    static int Rename(const QString& from, const QString& to, Placing placing = Placing::Replace);
+
     // Brings the folder's entries (a file renamed into it) to the disk; a
     // failure loses no byte of a file, so it is not reported.
     static void SyncFolder(const QString& folder);

@@ -86,8 +86,11 @@ public:
         WatchPageFiles();
     }
     ~QuenvarPrint() {
-        if (m_marksAtOnce)
+        if (m_marksAtOnce) {
             m_backEnd.SetPageFilesListener(nullptr);
+            m_backEnd.SetPageFilesPlacingListener(nullptr);
+        }
+        m_backEnd.SetJobFileListener(nullptr);
     }
     QuenvarPrint(const QuenvarPrint&) = delete;
     QuenvarPrint& operator=(const QuenvarPrint&) = delete;
@@ -161,6 +164,12 @@ private:
     // The back-end's word that the page at the position is whole; throws
     // when its component cannot be marked, which fails the page.
     void MarkWholePage(int position);
+    // Records the files of the page at the position, or of the job's file,
+    // with the components they print before they take their names (so that
+    // a run killed before the mark leaves the record, PrintEngine.h); throws
+    // when they cannot be recorded, which fails the page or the job.
+    void RecordPageFiles(int position, const std::vector<FilePlacing>& files);
+    void RecordJobFile(const FilePlacing& file);
     // Prints the component's page, awaiting its files when they mark it.
     bool PrintComponentPage(PrintablePage& page, const QString& componentKey, int copies);
 
@@ -184,7 +193,8 @@ private:
     // One file a job (one PDF or print-job file an order): each order's
     // components are marked as soon as its file is whole.
     bool m_marksEachJob = false;
-    int m_addedSinceMark = 0; // components the job under way has printed
+    int m_addedSinceMark = 0;    // components the job under way has printed
+    QStringList m_jobComponents; // and their keys
     int m_markedAtOnce = 0;
     std::map<int, QString> m_awaitingFiles; // page position -> component key
     QString m_pendingOrder;
@@ -270,6 +280,7 @@ bool QuenvarPrint::MarkFinishedJob() {
         return m_backEnd.SetError(E_FAIL, kNotMarked.arg(failed.join(QStringLiteral(", "))), false);
     m_markedAtOnce += m_addedSinceMark;
     m_addedSinceMark = 0;
+    m_jobComponents.clear();
     return true;
 }
 
@@ -424,6 +435,7 @@ bool QuenvarPrint::PackageStream::Component(int productType, const QString& comp
         !m_run.m_paperFit.Waits(componentKey)) {
         m_run.m_engine.AddPrintedComponent(componentKey);
         ++m_run.m_addedSinceMark;
+        m_run.m_jobComponents << componentKey;
     }
     return true;
 }
@@ -470,8 +482,24 @@ bool QuenvarPrint::OutputComponent(int kind, const QString& componentKey, int co
 
 void QuenvarPrint::WatchPageFiles() {
     m_marksAtOnce = m_backEnd.WritesPageFiles();
-    if (m_marksAtOnce)
+    if (m_marksAtOnce) {
+        m_backEnd.SetPageFilesPlacingListener(
+                [this](int position, const std::vector<FilePlacing>& files) { RecordPageFiles(position, files); });
         m_backEnd.SetPageFilesListener([this](int position) { MarkWholePage(position); });
+    }
+    m_backEnd.SetJobFileListener([this](const FilePlacing& file) { RecordJobFile(file); });
+}
+
+void QuenvarPrint::RecordPageFiles(int position, const std::vector<FilePlacing>& files) {
+    const auto awaited = m_awaitingFiles.find(position);
+    if (awaited != m_awaitingFiles.end()) // not an order header or item strip
+        m_engine.RecordPrintFiles({awaited->second}, files);
+}
+
+void QuenvarPrint::RecordJobFile(const FilePlacing& file) {
+    // The components the job's file prints, marked once it has its name.
+    if (!m_jobComponents.isEmpty())
+        m_engine.RecordPrintFiles(m_jobComponents, {file});
 }
 
 bool QuenvarPrint::PrintComponentPage(PrintablePage& page, const QString& componentKey, int copies) {
@@ -652,6 +680,10 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
         return false;
     }
     guard.TookEngine();
+    // What a run of this workstation killed before its marks left is
+    // settled before anything is walked: its whole files mark their
+    // components, so the run prints none of them again.
+    engine->SettlePrintFiles();
 
     guard.progress = window->CreateProgress();
     SetPrintAborted(false); // a new progress starts without an abort

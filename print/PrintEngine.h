@@ -8,11 +8,13 @@
 // OrderComponentID texts.
 #include "document/orders/OrderCodes.h"
 #include "print/PrintablePage.h"
+#include "print/backends/FilePlacing.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class CInfoSource;
 class CTheDocument;
@@ -125,7 +127,21 @@ public:
     virtual void ClearPrintedComponents() = 0;
     // Writes the remembered components' status and forgets them; the keys
     // whose status could not be written stay remembered and are returned.
+    // Writing a component's status settles the records of its files (below).
     virtual QStringList MarkPrinted(bool printed) = 0;
+
+    // Records, before output files take their names, that they print the
+    // components: a run killed before the components are marked leaves the
+    // records. Throws when they cannot be recorded; the files then do not
+    // take their names. The base records nothing.
+    virtual void RecordPrintFiles(const QStringList& /*componentKeys*/, const std::vector<FilePlacing>& /*files*/) {}
+    // Settles the records runs of this workstation left that ended without
+    // marking their components (killed, or a mark that failed): a component
+    // each of whose recorded files is whole under its name is marked
+    // printed; of the others, the recorded files that took a free name are
+    // removed. Called before a run, while no run of this process is under
+    // way. The base has none.
+    virtual void SettlePrintFiles() {}
 };
 
 // The registered engine; null while none is (the print commands are then

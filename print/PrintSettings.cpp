@@ -25,6 +25,11 @@ constexpr int kLastFilenameUse = kNameByTitle;
 constexpr int kLastWhat = kPrintSpecificPages;
 constexpr int kLastHeaders = kNoHeaders;
 constexpr int kLastIndexLineChoice = 2;
+// How many numbers of output files KeepNextFileNumber keeps ahead: a write
+// of the profile syncs the whole file to the disk (some 15 ms), too much for
+// every page, so a run killed later is followed by one that starts up to
+// this many numbers after its last file.
+constexpr int kNumbersKeptAhead = 50;
 
 // A stored value above `last` (taken as unsigned) reads as `fallback`.
 int UpTo(int stored, int last, int fallback) {
@@ -125,6 +130,14 @@ void CPrint::Load() {
 
     m_printerProfile = m_printer.GetIcmProfile();
     m_pluginProfile = m_dumpPlugin.filled ? m_dumpPlugin.GetStringProperty() : QString();
+}
+
+void CPrint::KeepNextFileNumber(int next) {
+    ProfileSection p(kSection);
+    if (p.Int(QStringLiteral("FilenameNextNo"), 0) >= next)
+        return;
+    p.SetInt(QStringLiteral("FilenameNextNo"), next + kNumbersKeptAhead - 1);
+    p.Flush();
 }
 
 void CPrint::Save() {

@@ -125,6 +125,12 @@ public:
 
     void Load();
     void Save();
+    // Keeps in the profile at once, that key alone (the rest waits for
+    // Save), a number at least next for the next numbered output file: when
+    // the profile holds a smaller one, a block of numbers from next on is
+    // written ahead. A run killed later is followed by one that goes on
+    // after the files it named.
+    void KeepNextFileNumber(int next);
 
     QString GetOutputPath() const;
     // Whether the current output writes its files into the output path

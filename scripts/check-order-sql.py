@@ -2,7 +2,7 @@
 """Fails when SQL naming an order table appears outside the order tables' unit.
 
 The order tables (Orders and the rows hanging on it, Customers, Retouches,
-the digital-delivery tables) are read and written by one unit alone:
+the digital-delivery tables, the print files of components) are read and written by one unit alone:
 document/orders/OrderTables*.{h,cpp}. Everything else calls its functions or
 prepares its statement texts. This check reads the string literals of every
 C++ file (comments and includes left out; literals that follow each other
@@ -20,7 +20,7 @@ import sys
 
 ORDER_TABLES = (r"Orders|OrderCosts|OrderSurcharges|OrderTaxes|OrderItems|OrderItemText|"
                 r"OrderItemIdentify(?:Status|Contacts|Subjects|Families|Folders)|OrderComponents|"
-                r"OrderComponentImages|OrderNoteReads|Retouches|Customers|"
+                r"OrderComponentImages|OrderComponentFiles|OrderNoteReads|Retouches|Customers|"
                 r"DigitalDelivery(?:Components|Objects|Queue)?")
 STATEMENT = re.compile(r"(?:\b(?i:FROM|JOIN|INTO|UPDATE|TABLES?)\s+`?(%s)`?(?![\w.])"
                        r"|(?<![\w/.`])`?(%s)`?\.`?[A-Za-z_])" % (ORDER_TABLES, ORDER_TABLES))

@@ -345,7 +345,9 @@ QByteArray StoreIdentifyStatus() {
 }
 
 QByteArray SetComponentStatus() {
-    return QByteArrayLiteral("UPDATE OrderComponents SET Status=? WHERE OrderComponentID=?");
+    return QByteArrayLiteral("UPDATE OrderComponents LEFT JOIN OrderComponentFiles USING (OrderComponentID) SET "
+                             "OrderComponents.Status=?,OrderComponentFiles.Settled=1 WHERE "
+                             "OrderComponents.OrderComponentID=?");
 }
 
 void SetComponentStatus(sql::Server& connection, const sql::Value& componentId, ComponentStatusCode status) {
@@ -355,6 +357,27 @@ void SetComponentStatus(sql::Server& connection, const sql::Value& componentId, 
 QByteArray SetPageComponentStatus() {
     return QByteArrayLiteral("UPDATE OrderComponents SET Status=? WHERE OrderComponentID=(SELECT OrderComponentID "
                              "FROM PackPages WHERE PackPageID=?)");
+}
+
+// ---- Print files --------------------------------------------------------------
+
+RowsInsert InsertComponentFiles() {
+    return {"INSERT INTO OrderComponentFiles (OrderComponentID,Writer,FilePath,FileIdentity,TookFreeName) VALUES ",
+            "(?,?,?,?,?)", QByteArray()};
+}
+
+std::vector<sql::Value> ComponentFileValues(const ComponentFileRow& row) {
+    return {sql::Value::FromText(row.componentId), sql::Value::FromText(row.writer), sql::Value::FromText(row.path),
+            sql::Value::FromText(row.identity), sql::Value(row.tookFreeName ? 1 : 0)};
+}
+
+void DeleteComponentFiles(sql::Server& connection, const std::vector<quint32>& fileIds) {
+    if (fileIds.empty())
+        return;
+    QByteArray list;
+    for (const quint32 id : fileIds)
+        list += (list.isEmpty() ? "" : ",") + QByteArray::number(id);
+    connection.Execute("DELETE FROM OrderComponentFiles WHERE FileID IN (" + list + ")");
 }
 
 // ---- OrderNoteReads ---------------------------------------------------------

@@ -1,10 +1,10 @@
 #pragma once
 // The one writer of the order tables: each table's columns, its coded values
 // (OrderCodes.h) and every statement that changes Orders, OrderItems,
-// OrderComponents, OrderComponentImages, OrderNoteReads, Retouches and the
-// digital-delivery tables. The order store, the online-order import, the
-// production engine, the queue and job stores call it; nothing else writes
-// these tables. Their reads are beside it in OrderTablesReads.h, the
+// OrderComponents, OrderComponentImages, OrderNoteReads, Retouches, the
+// digital-delivery tables and the components' print files. The order store,
+// the online-order import, the production engine, the queue and job stores
+// call it; nothing else writes these tables. Their reads are beside it in OrderTablesReads.h, the
 // Customers table's statements in OrderTablesCustomers.h: SQL naming an
 // order table lives in these files alone (scripts/check-order-sql.py).
 //
@@ -159,7 +159,8 @@ QByteArray DeleteOrderPreOrders();
 // An item's identify status stored or changed: item key, status.
 QByteArray StoreIdentifyStatus();
 
-// A component's status: status, component id.
+// A component's status: status, component id. The same statement settles
+// the records of the component's print files (below).
 QByteArray SetComponentStatus();
 void SetComponentStatus(sql::Server& connection, const sql::Value& componentId, ComponentStatusCode status);
 // The status of the component a queue page was made from: status, page id.
@@ -196,6 +197,30 @@ QByteArray UpdateEntityRetouch();
 QByteArray MoveOrderRetouch();
 // Every retouch row of the order done, by the stamp.
 void MarkRetouchingDone(sql::Server& connection, const sql::Value& orderId, const QString& doneBy);
+
+// ---- Print files -----------------------------------------------------------------
+
+// A print run's output file about to take its name, recorded with a
+// component it prints (OrderComponentFiles): who writes it (host and
+// process), its path, its identity (FileIdentity) and whether no file had
+// its name; the id and whether a status write settled it, as read.
+struct ComponentFileRow {
+    quint32 fileId = 0;
+    QString componentId;
+    QString writer;
+    QString path;
+    QString identity;
+    bool tookFreeName = false;
+    bool settled = false;
+};
+// The rows of files about to take their names: component id, writer, path,
+// identity, took a free name.
+RowsInsert InsertComponentFiles();
+// The values of a row of InsertComponentFiles in its order.
+std::vector<sql::Value> ComponentFileValues(const ComponentFileRow& row);
+// Their read: ReadComponentFiles (OrderTablesReads.h).
+// The rows of the ids removed, in one statement.
+void DeleteComponentFiles(sql::Server& connection, const std::vector<quint32>& fileIds);
 
 // ---- Digital delivery ----------------------------------------------------------
 

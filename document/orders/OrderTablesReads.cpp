@@ -218,4 +218,32 @@ void ReadComponentRow(sql::Server& connection, const QByteArray& detailColumns, 
     reader(*rows);
 }
 
+// ---- Print files -----------------------------------------------------------------
+
+std::vector<ComponentFileRow> ReadComponentFiles(sql::Server& connection) {
+    const auto result = connection.Execute("SELECT FileID,OrderComponentID,Writer,FilePath,FileIdentity,TookFreeName,"
+                                           "Settled FROM OrderComponentFiles ORDER BY FileID");
+    std::vector<ComponentFileRow> rows;
+    while (result && result->Next()) {
+        ComponentFileRow row;
+        sql::Value value;
+        result->Get(0, &value);
+        row.fileId = static_cast<quint32>(value.ToInt());
+        result->Get(1, &value);
+        row.componentId = value.ToQString();
+        result->Get(2, &value);
+        row.writer = value.ToQString();
+        result->Get(3, &value);
+        row.path = value.ToQString();
+        result->Get(4, &value);
+        row.identity = value.ToQString();
+        result->Get(5, &value);
+        row.tookFreeName = value.ToInt() != 0;
+        result->Get(6, &value);
+        row.settled = value.ToInt() != 0;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 } // namespace ordertables

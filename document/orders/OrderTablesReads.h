@@ -1,14 +1,17 @@
 #pragma once
 // The reads of the order tables: the statements that read Orders,
 // OrderItems, OrderComponents, OrderComponentImages, the identification
-// and text rows of an item, OrderNoteReads, Retouches, Customers and the
-// digital-delivery tables, beside their one writer (OrderTables.h), so that
-// every statement naming an order table lives in this unit.
+// and text rows of an item, OrderNoteReads, Retouches, Customers, the
+// digital-delivery tables and the components' print files, beside their one
+// writer (OrderTables.h), so that every statement naming an order table
+// lives in this unit.
 //
 // Entries are statement texts that callers prepare on their own connection
 // ("?" marks, bound in the order the comment gives; the columns come in the
 // order the comment gives), or functions that run one read and hand its
 // rows on.
+#include "document/orders/OrderTables.h"
+
 #include <QByteArray>
 
 #include <functional>
@@ -233,5 +236,11 @@ QByteArray DeliveredComponents();
 QByteArray OrderDeliveryRecorded();
 // An order's job (order id): job id.
 QByteArray OrderJob();
+
+// ---- Print files -----------------------------------------------------------------
+
+// Every recorded print file (OrderComponentFiles), settled or not, in id
+// order.
+std::vector<ComponentFileRow> ReadComponentFiles(sql::Server& connection);
 
 } // namespace ordertables

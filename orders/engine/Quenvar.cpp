@@ -2,6 +2,7 @@
 #include "orders/engine/Quenvar.h"
 
 #include "base/errors/CurrentException.h"
+#include "base/sql/MultiRowInsert.h"
 #include "base/sql/PreparedStmt.h"
 
 #include "document/TheDocument.h"
@@ -55,6 +56,9 @@ CQuenvar::~CQuenvar() {
 
 void CQuenvar::Start() {
     m_started = true;
+    // Components a killed run printed whole are marked before the view of
+    // unprinted ones is read.
+    SettlePrintFiles();
     ShowUnprinted();
     Raise<QuenvarStartEvent>(*this);
 }

@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 class CPage;
 class CTemplateDesigns;
@@ -41,6 +42,7 @@ struct OrderItemPlace;
 struct QuenvarSortKeys;
 
 namespace sql {
+class MultiRowInsert;
 class PreparedStmt;
 class Server;
 } // namespace sql
@@ -286,6 +288,23 @@ public:
     bool HasPrintedComponents() const { return !m_printedComponents.empty(); }
     const ObjectIdSet& PrintedComponents() const { return m_printedComponents; }
 
+    // ---- Print files (QuenvarPrintFiles.cpp) ----------------------------------------
+    // Records the output files about to take their names with the
+    // components they print, as written by this process, in one statement
+    // per fifty rows; throws what the database throws.
+    void RecordPrintFiles(const QStringList& componentKeys, const std::vector<FilePlacing>& files);
+    // Settles the records of runs of this host that ended (their process
+    // runs no more) and of this process's earlier runs: a component each of
+    // whose recorded files is under its name with its identity is marked
+    // printed (in the tree too when it holds it); of the others' files, those
+    // that took a free name are removed; the records go, and so do those a
+    // status write settled. Another process's records that may still be
+    // written are left. Only while this process has no print run under way
+    // (Start, and the print driver before a run). A failure leaves what is
+    // not settled for the next time: the run that follows meets the
+    // server's state and reports it.
+    void SettlePrintFiles();
+
     // ---- Identified items (Quenvar.cpp) ------------------------------------------
     // An OrderItemIdentifiedEvent from a job document re-reads that item.
     long OnEvent(EventSource* source, Event* event) override;
@@ -357,6 +376,7 @@ private:
     // Items printed whole while the engine was busy: they leave the
     // unprinted view's tree when it is released.
     ObjectIdSet m_printedWhileBusy;
+    std::unique_ptr<sql::MultiRowInsert> m_printFileRecords; // made at its first use
     StatementCache m_statements;
     std::map<std::tuple<const char*, QString, int>, QString> m_lookedUp;
 };

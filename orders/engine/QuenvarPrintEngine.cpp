@@ -138,6 +138,14 @@ QStringList CQuenvarPrintEngine::MarkPrinted(bool printed) {
     return m_engine->MarkPrinted(printed);
 }
 
+void CQuenvarPrintEngine::RecordPrintFiles(const QStringList& componentKeys, const std::vector<FilePlacing>& files) {
+    m_engine->RecordPrintFiles(componentKeys, files);
+}
+
+void CQuenvarPrintEngine::SettlePrintFiles() {
+    m_engine->SettlePrintFiles();
+}
+
 bool RegisterQuenvarPrintEngine() {
     const std::shared_ptr<sql::Server>& connection = sql::GetConnection();
     auto* mysql = dynamic_cast<sql::MySql*>(connection.get());

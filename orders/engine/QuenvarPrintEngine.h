@@ -43,6 +43,8 @@ public:
     bool HasPrintedComponents() override;
     void ClearPrintedComponents() override;
     QStringList MarkPrinted(bool printed) override;
+    void RecordPrintFiles(const QStringList& componentKeys, const std::vector<FilePlacing>& files) override;
+    void SettlePrintFiles() override;
 
 private:
     std::shared_ptr<CQuenvar> m_engine;

@@ -6,8 +6,13 @@
 #include "print/PrintAbort.h"
 #include "print/PrintProgress.h"
 #include "print/PrintSettings.h"
+#include "platform/WholeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -129,6 +134,41 @@ bool CPrintTo::StartForDocument(PrintProgress* context, int pagesExpected) {
 void CPrintTo::BeginPageFiles(int position) {
     if (WritesPageFiles())
         m_pageTicket = m_pageFiles.BeginPage(position);
+}
+
+void CPrintTo::PageFileWritten(int ticket, const QString& passing, const QString& path) {
+    // Names by the page's own texts replace the file of an earlier print of
+    // that page; a number is the page's only while no file has it.
+    m_pageFiles.Written(ticket, passing, path, CPrint::Instance().FilenameUse == kNameBySequence);
+}
+
+bool CPrintTo::PlaceJobFile(const QString& written, const QString& path, QString* failure) {
+    QString passing = written;
+    if (QFileInfo(written).absolutePath() != QFileInfo(path).absolutePath()) {
+        passing = PassingName(path);
+        if (!WholeFile::Move(written, passing, failure, WholeFile::Placing::KeepExisting))
+            return false;
+    }
+    const FilePlacing placing = DescribePlacing(passing, path, bool(m_jobFileListener));
+    if (m_jobFileListener) {
+        try {
+            m_jobFileListener(placing);
+        } catch (...) {
+            QFile::remove(passing);
+            throw;
+        }
+    }
+    const int error = WholeFile::Rename(passing, path, WholeFile::Placing::KeepExisting);
+    if (error != 0) {
+        QFile::remove(passing);
+        if (failure)
+            *failure = QStringLiteral("Cannot move %1 to %2: %3")
+                               .arg(written, path, QString::fromLocal8Bit(std::strerror(error)));
+        errno = error;
+        return false;
+    }
+    WholeFile::SyncFolder(QFileInfo(path).absolutePath());
+    return true;
 }
 
 bool CPrintTo::PrintPage(PrintablePage* page, int copies, int position) {

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class CTheDocument;
@@ -77,9 +78,12 @@ public:
     // ---- Output written as files of each page ------------------------------
     // Whether every page becomes files of its own (bitmap files, one print
     // file per page) rather than a part of one job (a PDF file, a printer
-    // job). Such a back-end tells the listener of each page whose files are
-    // all whole, and a job that fails removes the files of the pages it did
-    // not finish (PageFileLedger.h).
+    // job). Such a back-end writes each file under a hidden passing name
+    // beside its own and names the page's files together once they are all
+    // written: it tells the placing listener before and the whole listener
+    // after, and a job that fails removes the files of the pages it did not
+    // finish (PageFileLedger.h). Numbered, the page takes a number none of
+    // whose names is in the folder.
     virtual bool WritesPageFiles() const { return false; }
     void SetPageFilesListener(PageFileLedger::WholeListener listener) { m_pageFiles.SetListener(std::move(listener)); }
     // Whether a job that ends without success leaves nothing of its pages:
@@ -89,6 +93,14 @@ public:
     // none to offer as printed; the base answers false (a printer's job may
     // have sent its pages before the abort).
     virtual bool DiscardsUnfinishedJob() const { return false; }
+    void SetPageFilesPlacingListener(PageFileLedger::PlacingListener listener) {
+        m_pageFiles.SetPlacingListener(std::move(listener));
+    }
+    // Told of the file of a whole job (a PDF file, a print-job file) right
+    // before it takes its name. It may throw: the file then goes, and the
+    // job fails with what it threw.
+    using JobFileListener = std::function<void(const FilePlacing& file)>;
+    void SetJobFileListener(JobFileListener listener) { m_jobFileListener = std::move(listener); }
 
     // ---- Errors: the first one is kept and shown once ------------------------
     // Records the error unless one is recorded already; returns false.
@@ -124,6 +136,13 @@ public:
     QString MakeFileName(PrintablePage* page, int copies, int position, int section);
     // The output folder of the current output type followed by the name.
     QString MakeFilePath(PrintablePage* page, int copies, int position, int section);
+    // The name of the numbered copy (from 1) of the file at path:
+    // "<name>[copy].<ext>" beside it.
+    static QString NumberedCopyPath(const QString& path, int copy);
+    // The hidden name a file is written under beside its own until it takes
+    // its name: the program's temporary pattern, so that a killed run's
+    // leftover is swept.
+    static QString PassingName(const QString& path);
     // The settings' backprint text with its fields filled from the page.
     QString GetBackprintText(PrintablePage* page);
 
@@ -135,14 +154,37 @@ protected:
     CTheDocument* DocumentOf(PrintablePage* page) const;
     // The page being output, whose files a back-end of page files places.
     int CurrentPageTicket() const { return m_pageTicket; }
-    // A file of the page is whole under its final name.
-    void PageFilePlaced(int ticket, const QString& path) { m_pageFiles.Placed(ticket, path); }
-    // Every file of the page is whole; what the listener throws is passed on.
-    void PageFilesWhole(int ticket) { m_pageFiles.PageWhole(ticket); }
+    // Whether a page's copies become numbered files of their own
+    // (NumberedCopyPath); the base answers no.
+    virtual bool NumbersCopies(int /*copies*/) const { return false; }
+    // A file of the page is written whole under passing, to take path's
+    // name with the page's others; a numbered name is never taken from a
+    // file that has it.
+    void PageFileWritten(int ticket, const QString& passing, const QString& path);
+    // Every file of the page is written: they take their names (the folder
+    // made durable with them when asked) and the page is told whole; what
+    // fails or a listener throws is thrown.
+    void PageFilesWhole(int ticket, bool syncFolder = false) { m_pageFiles.PlacePage(ticket, syncFolder); }
+    // Puts the finished file of a whole job, written at written, under path,
+    // which no file may have: moved beside it under a passing name (unless it
+    // is there already), told to the job-file listener, renamed, and the
+    // folder made durable. False when it cannot be put there, failure and
+    // errno telling why: written is still there when the first step failed,
+    // else gone. What the listener throws is passed on, the file gone.
+    bool PlaceJobFile(const QString& written, const QString& path, QString* failure);
 
 private:
     // A new page of the ledger when the back-end writes page files.
     void BeginPageFiles(int position);
+    // The number the current page's files are named by: chosen at its first
+    // name, the first from the settings' next number on none of whose names
+    // is in the output folder.
+    int PageNumber(PrintablePage* page, int copies);
+    // Whether a file the page would write under the number is in the folder
+    // (with its trailing separator).
+    bool NumberTaken(const QString& folder, PrintablePage* page, int copies, int number);
+    // How many pieces the page is written as; 0 for the whole page.
+    static int PageSections(PrintablePage* page);
 
     CTheDocument* m_document;
     QString m_jobName;
@@ -159,6 +201,9 @@ private:
     QHash<QString, int> m_fileNameUses;
     PageFileLedger m_pageFiles;
     int m_pageTicket = -1;
+    int m_numberedTicket = -1; // the page whose number m_pageNumber is
+    int m_pageNumber = 0;
+    JobFileListener m_jobFileListener;
 };
 
 // The job source of a job printed under the document's name: it answers no

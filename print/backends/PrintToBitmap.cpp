@@ -9,7 +9,6 @@
 #include "pages/Page.h"
 #include "pages/PageRenderKey.h"
 #include "pages/PageRendering.h"
-#include "platform/Leftovers.h"
 #include "platform/WholeFile.h"
 #include "print/PrintAbort.h"
 #include "print/backends/PrintBitmapDC.h"
@@ -131,28 +130,32 @@ bool CPrintToBitmap::OutputPage(PrintProgress* context, PrintablePage* page, int
 bool CPrintToBitmap::WriteFile(PrintProgress* context, PrintablePage* page, CPage& renderPage, const CutStrip* piece,
                                int copies, int position, int section) {
     const CPrint& settings = CPrint::Instance();
-    QString path = MakeFilePath(page, copies, position, section);
+    const QString path = MakeFilePath(page, copies, position, section);
     if (context)
         context->SetFileText(path);
+    // Numbered copies: the written file is the first.
+    const bool numbered = NumbersCopies(copies);
+    const QString first = numbered ? NumberedCopyPath(path, 1) : path;
+    const QString passing = PassingName(first);
+    m_placedFolder = QFileInfo(first).path();
 
     QByteArray key(16, '\0');
     if (!settings.ToFileRerender)
         key = GetPageRenderKey(renderPage, piece ? piece->frame : TPmvFrame::Make(pmvImage::UnitsRelative, 0, 0, 1, 1));
     const bool keyed = !IsZeroKey(key);
 
-    if (keyed && Reuse(key, path))
-        PageFilePlaced(CurrentPageTicket(), path);
-    else if (!Render(renderPage, piece, path))
+    if (keyed && Reuse(key, passing))
+        PageFileWritten(CurrentPageTicket(), passing, first);
+    else if (!Render(renderPage, piece, passing, first))
         return false;
 
-    if (!settings.ToFileRerender && settings.ToFileCopies && copies > 1) {
+    if (numbered) {
         m_writes.Finish(); // the copies are made from the written file
-        path = MakeNumberedCopies(path, copies);
-        if (path.isEmpty())
+        if (!MakeNumberedCopies(passing, path, copies))
             return false;
     }
     if (keyed)
-        Remember(renderPage, key, path);
+        Remember(renderPage, key, first, passing);
     PumpMessages();
     return !IsPrintAborted();
 }
@@ -163,7 +166,7 @@ bool CPrintToBitmap::Reuse(const QByteArray& key, const QString& path) {
     return ReuseWrittenPage(m_written, key, path, CopyOver);
 }
 
-bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& path) {
+bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& passing, const QString& path) {
     const CPrint& settings = CPrint::Instance();
     const int dpi = settings.BitmapDPI;
     double width = 0, height = 0;
@@ -204,57 +207,39 @@ bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& p
     if (IsPrintAborted())
         return false;
     // The file is encoded and written whole on a worker while the next page
-    // is drawn, under a hidden passing name beside its own; it takes its
-    // name on the print thread once the write is finished, right before its
-    // page is marked printed, so that a run killed in between leaves no page
-    // under its name unmarked. A failure to write is the page's: it reaches
-    // the driver as it is, thrown from the next page's write or the
-    // document's end.
+    // is drawn, under a hidden passing name beside its own; the page's files
+    // take their names together on the print thread once they are all
+    // written, right before its page is marked printed (AnnounceWholePage).
+    // A failure to write is the page's: it reaches the driver as it is,
+    // thrown from the next page's write or the document's end.
     const BitmapFileOptions options{
             m_lut, m_sharpen, settings.BitmapFormat, settings.BitmapQuality, settings.Mirror, settings.BitmapRotate};
-    const QString passing = PassingName(path);
     m_writes.Start([drawn = bitmap.Take(), passing, path, options]() mutable { drawn.Write(passing, options, path); });
-    m_writes.AfterWrite([this, passing, path, ticket = CurrentPageTicket()] { PlaceFile(passing, path, ticket); });
+    m_writes.AfterWrite(
+            [this, passing, path, ticket = CurrentPageTicket()] { PageFileWritten(ticket, passing, path); });
     return true;
 }
 
-QString CPrintToBitmap::PassingName(const QString& path) {
-    // The program's own temporary pattern: a run killed before the rename
-    // leaves a name the next write into the folder knows to remove.
-    return leftovers::TemporaryNameBeside(path);
-}
-
-void CPrintToBitmap::PlaceFile(const QString& passing, const QString& path, int ticket) {
-    // A plain rename: the next page's write, or the document's close,
-    // makes it durable with the folder.
-    if (::rename(QFile::encodeName(passing).constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        QFile::remove(passing);
-        pmvImage::fail(E_FAIL, QStringLiteral("CPrintToBitmap::PlaceFile"),
-                       QStringLiteral("Cannot write image file %1: %2")
-                               .arg(path, QString::fromLocal8Bit(std::strerror(error))));
-    }
-    m_placedFolder = QFileInfo(path).path();
-    PageFilePlaced(ticket, path);
-}
-
 void CPrintToBitmap::AnnounceWholePage() {
-    // After the page's last write and the steps that place its files.
+    // After the page's last write and the steps that note its files. The
+    // names are plain renames: the next page's write, or the document's
+    // close, makes them durable with the folder.
     m_writes.AfterWrite([this, ticket = CurrentPageTicket()] { PageFilesWhole(ticket); });
 }
 
-void CPrintToBitmap::Remember(CPage& page, const QByteArray& key, const QString& path) {
+void CPrintToBitmap::Remember(CPage& page, const QByteArray& key, const QString& path, const QString& written) {
     m_written.emplace(key, path);
     if (!page.IsShareable())
         return;
     if (PrintPageCache::Instance().Contains(key))
         return;
-    m_writes.AfterWrite([key, path] {
+    // Before the page's files take their names: the file is still at written.
+    m_writes.AfterWrite([key, written] {
         PrintPageCache& pages = PrintPageCache::Instance();
         if (pages.Contains(key))
             return;
         const QString cached = pages.NewFile(key);
-        if (!cached.isEmpty() && !CopyOver(path, cached))
+        if (!cached.isEmpty() && !CopyOver(written, cached))
             pages.Remove(key);
     });
 }
@@ -280,28 +265,22 @@ void CPrintToBitmap::SyncPlacedFolder() {
     m_placedFolder.clear();
 }
 
-QString CPrintToBitmap::MakeNumberedCopies(const QString& path, int copies) {
-    const QString base = AddTrailingSeparator(GetFolderPart(path)) + GetFileBaseName(path);
-    const QString extension = GetFileExtension(path);
-    // The extension keeps its dot.
-    const auto nameOf = [&](int n) {
-        return base + QLatin1Char('[') + QString::number(n) + QLatin1Char(']') + extension;
-    };
-    const QString first = nameOf(1);
-    QString failure;
-    if (!WholeFile::Move(path, first, &failure)) {
-        SetLastError(failure);
-        return QString();
-    }
-    PageFilePlaced(CurrentPageTicket(), first);
+bool CPrintToBitmap::MakeNumberedCopies(const QString& written, const QString& path, int copies) {
     for (int n = 2; n <= copies; ++n) {
-        if (!WholeFile::Copy(first, nameOf(n), &failure)) {
-            SetLastError(failure);
-            return QString();
+        const QString copy = NumberedCopyPath(path, n);
+        const QString passing = PassingName(copy);
+        if (!WholeFile::Copy(written, passing)) {
+            SetLastError(QStringLiteral("Cannot write %1: %2").arg(copy, QString::fromLocal8Bit(std::strerror(errno))));
+            return false;
         }
-        PageFilePlaced(CurrentPageTicket(), nameOf(n));
+        PageFileWritten(CurrentPageTicket(), passing, copy);
     }
-    return first;
+    return true;
+}
+
+bool CPrintToBitmap::NumbersCopies(int copies) const {
+    const CPrint& settings = CPrint::Instance();
+    return !settings.ToFileRerender && settings.ToFileCopies && copies > 1;
 }
 
 bool CPrintToBitmap::EndPage(PrintProgress*, bool ok) {

@@ -37,14 +37,14 @@ public:
     // (recorded).
     bool CloseDocument(PrintProgress* context, bool ok) override;
 
-    // Turns the written file into copies "<name>[1].<ext>" to
-    // "<name>[copies].<ext>" beside it (the written file becomes the first);
-    // the first name, or empty after a failure (recorded).
-    QString MakeNumberedCopies(const QString& path, int copies);
-
     // The digest of the settings that make cached files of this output
     // interchangeable: resolution, format and quality.
     static QByteArray SettingsDigest(int dpi, int format, int quality);
+
+protected:
+    // With the copies setting and more than one copy, unless pages are drawn
+    // afresh.
+    bool NumbersCopies(int copies) const override;
 
 private:
     struct KeyLess {
@@ -54,26 +54,28 @@ private:
     // One file: the whole page (piece null, section -1) or one piece.
     bool WriteFile(PrintProgress* context, PrintablePage* page, CPage& renderPage, const CutStrip* piece, int copies,
                    int position, int section);
-    // Copies a file already made for the key; false when there is none or
-    // the copy failed (the key is then forgotten).
+    // Copies a file already made for the key to path; false when there is
+    // none or the copy failed (the key is then forgotten).
     bool Reuse(const QByteArray& key, const QString& path);
-    // Renders and writes; false after a failure (recorded) or an abort.
-    bool Render(CPage& page, const CutStrip* piece, const QString& path);
-    void Remember(CPage& page, const QByteArray& key, const QString& path);
-    // The hidden name a page's file is written under beside its own.
-    static QString PassingName(const QString& path);
-    // Puts a written file under its name (on the print thread); throws as a
-    // failed write does.
-    void PlaceFile(const QString& passing, const QString& path, int ticket);
+    // Renders and writes under passing (path naming the file in a failure);
+    // false after a failure (recorded) or an abort.
+    bool Render(CPage& page, const CutStrip* piece, const QString& passing, const QString& path);
+    // Keeps the file of the key, at path once its page is whole (at written
+    // until then), for reuse in the run and the page cache.
+    void Remember(CPage& page, const QByteArray& key, const QString& path, const QString& written);
+    // Copies the file written for path into copies 2 to copies of its
+    // numbered names (the written one is the first), each under a passing
+    // name until the page is whole; false after a failure (recorded).
+    bool MakeNumberedCopies(const QString& written, const QString& path, int copies);
     // Makes the names given since the last write durable with their folder.
     void SyncPlacedFolder();
-    // Tells the page whole once its files are in place.
+    // Names the page's files once they are all written, and tells it whole.
     void AnnounceWholePage();
 
     Variant m_lut;
     SharpenSettings m_sharpen{false, 3, 100};
     std::map<QByteArray, QString, KeyLess> m_written;
-    QString m_placedFolder;   // where a name was given that no folder sync has covered yet
+    QString m_placedFolder;   // where names were given that no folder sync may have covered yet
     PageWriteBehind m_writes; // last, so that it is finished before the rest goes
 };
 

@@ -280,8 +280,10 @@ QString CPdf::Close(bool keep) {
         } else {
             m_pdf->Close();
             path = ChooseName();
-            if (!MoveFileWithoutReplacing(m_tempPath, path))
+            if (!(m_place ? m_place(m_tempPath, path) : MoveFileWithoutReplacing(m_tempPath, path)))
                 ThrowLastError(QStringLiteral("Cannot move the PDF file to ") + path);
+            if (CPrint::Instance().FilenameUse == kNameBySequence)
+                CPrint::Instance().KeepNextFileNumber(CPrint::Instance().FilenameNextNo);
         }
     } catch (...) {
         QFile::remove(m_tempPath);
@@ -343,7 +345,10 @@ QString CPdf::ChooseName() {
 
 // ---- CPrintToPdf -----------------------------------------------------------------
 
-CPrintToPdf::CPrintToPdf(CTheDocument* document) : CPrintTo(document), m_pdf(document) {}
+CPrintToPdf::CPrintToPdf(CTheDocument* document) : CPrintTo(document), m_pdf(document) {
+    m_pdf.SetPlacer(
+            [this](const QString& written, const QString& path) { return PlaceJobFile(written, path, nullptr); });
+}
 
 CPrintToPdf::~CPrintToPdf() = default;
 

@@ -49,9 +49,14 @@ public:
     // with its copies. Throws on failure.
     void OutputPage(CPage& page, const pmvImage::TPmvFrame& pieceFrame, int copies);
     // keep: finishes the PDF and moves it into the output folder under its
-    // name, which it answers; otherwise deletes it and answers nothing.
-    // Throws on failure (the temporary file is deleted).
+    // name, which it answers (a number it took kept in the profile at once);
+    // otherwise deletes it and answers nothing. Throws on failure (the
+    // temporary file is deleted).
     QString Close(bool keep);
+    // Puts the finished file under its name (false with errno set); without
+    // one the file is moved there, never over a file.
+    using Placer = std::function<bool(const QString& written, const QString& path)>;
+    void SetPlacer(Placer placer) { m_place = std::move(placer); }
 
     // The images are stored once per pixel content: a digest of the
     // pixels with their size and format.
@@ -77,6 +82,7 @@ private:
     std::map<QByteArray, pdf::ImageRef> m_images; // by pixel digest
     std::map<QByteArray, pdf::ObjectRef> m_masks; // by pixel digest
     std::set<QByteArray> m_profiles;              // digests of the profiles written
+    Placer m_place;
 };
 
 class CPrintToPdf : public CPrintTo {

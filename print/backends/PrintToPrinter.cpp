@@ -100,7 +100,9 @@ bool CPrintToPrinter::SetDeviceError() {
     PrinterDC* dc = m_paper ? m_paper->GetDC() : nullptr;
     if (dc && dc->LastError() != 0)
         code = dc->LastError();
-    const QString text = dc ? dc->LastErrorText() : QString();
+    QString text = dc ? dc->LastErrorText() : QString();
+    if (!m_writtenFile.isEmpty())
+        text.replace(m_writtenFile, m_shownFile);
     if (!text.isEmpty())
         return SetError(HRESULT_FROM_WIN32(code != 0 ? code : kErrorGenFailure), text, false);
     return SetSystemError(code);
@@ -299,7 +301,7 @@ bool CPrintToPrinterIndividual::OutputPage(PrintProgress* context, PrintablePage
     if (!CPrintToPrinter::OutputPage(context, page, pieceCounter, countOnly, copies, position))
         return false;
     if (IsToFile())
-        PageFilesWhole(CurrentPageTicket());
+        PageFilesWhole(CurrentPageTicket(), true);
     return true;
 }
 
@@ -314,12 +316,17 @@ bool CPrintToPrinterIndividual::StartPageDocument(PrintProgress* context, Printa
                                                   int index) {
     const QString name = GetPageCaption(page, copies, position, index);
     const QString path = MakeFilePath(page, copies, position, index);
+    // A file is written under a passing name and takes its own with the
+    // page's other files once they are all written.
+    m_passingFile.clear();
     if (IsToFile()) {
         m_outputFile = path;
+        m_passingFile = PassingName(path);
         if (context)
             context->SetFileText(path);
     }
-    if (!PaperContext()->GetDC()->StartDoc(name, IsToFile() ? path : QString()))
+    ShowFileAs(m_passingFile, m_outputFile);
+    if (!PaperContext()->GetDC()->StartDoc(name, m_passingFile))
         return SetDeviceError();
     return true;
 }
@@ -336,7 +343,7 @@ bool CPrintToPrinterIndividual::EndPageDocument(PrintProgress* context, bool ok)
     if (!EndDeviceDocument())
         return false;
     if (!m_outputFile.isEmpty())
-        PageFilePlaced(CurrentPageTicket(), m_outputFile);
+        PageFileWritten(CurrentPageTicket(), m_passingFile, m_outputFile);
     if (m_outputFile.isEmpty() || PaperContext()->GetTurn() == 0)
         return true;
     // The turned sheet went into its file turned (StartSheet); the file line

@@ -49,6 +49,12 @@ protected:
     // Whether a sheet turned against the printer's orientation is drawn
     // turned into its file.
     virtual bool TurnsFiles() const { return false; }
+    // The print system's failures name the file it writes as shown: a page
+    // file written under its passing name is shown by its own.
+    void ShowFileAs(const QString& written, const QString& shown) {
+        m_writtenFile = written;
+        m_shownFile = shown;
+    }
     // Records a system error code (Win32 numbering); false.
     bool SetSystemError(int code);
     bool SetDeviceError();
@@ -66,6 +72,7 @@ private:
     bool DrawAndEndSheet(PrinterDC& dc, PrintablePage* page, const CutStrip* piece);
 
     bool m_toFile;
+    QString m_writtenFile, m_shownFile;
     std::unique_ptr<CPgContext> m_paper;
     std::unique_ptr<CPgContext> m_fitPaper;
     bool m_fitOpened = false;
@@ -118,6 +125,7 @@ private:
     bool AbortPageDocument();
 
     QString m_outputFile;
+    QString m_passingFile; // where the print system writes m_outputFile
 };
 
 // The path last chosen in "Print to file" (kept for the process).

@@ -427,7 +427,7 @@ void CPrintToScript::Complete() {
     m_bitmaps = nullptr;
     m_file->close();
     const QString written = m_file->path();
-    if (!MoveFileWithoutReplacing(written, m_path)) {
+    if (!PlaceJobFile(written, m_path, nullptr)) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(written);
         pmvImage::fail(STG_E_ACCESSDENIED, QStringLiteral("save"),

@@ -347,3 +347,24 @@ TEST_F(PrinterSettings, TheOwnDriverIsRecognisedByItsAnswerOnly) {
     EXPECT_FALSE(IsOwnPrinterDriver(QStringLiteral("Lab-Z"))) << "a failed escape";
     SetPrinterEscape(nullptr);
 }
+
+// The next file number is kept alone, ahead of the files named, and only
+// when the profile's is behind; a save writes the number itself again.
+TEST_F(PrintSettings, TheNextFileNumberIsKeptAloneAndAhead) {
+    CPrint print;
+    print.BitmapDPI = 123; // not saved
+    const auto stored = [this](const char* key) { return QSettings(ProfileFile(), QSettings::IniFormat).value(key); };
+    print.KeepNextFileNumber(3);
+    const int ahead = stored("Print/FilenameNextNo").toInt();
+    EXPECT_GE(ahead, 3);
+    EXPECT_EQ(KeysOf(ProfileFile(), QStringLiteral("Print")), QStringList{"FilenameNextNo"});
+    print.KeepNextFileNumber(ahead);
+    EXPECT_EQ(stored("Print/FilenameNextNo").toInt(), ahead) << "no write while the profile is ahead";
+    print.KeepNextFileNumber(ahead + 1);
+    EXPECT_GT(stored("Print/FilenameNextNo").toInt(), ahead);
+    print.FilenameNextNo = 7;
+    print.Save();
+    EXPECT_EQ(stored("Print/FilenameNextNo").toInt(), 7);
+    print.KeepNextFileNumber(8);
+    EXPECT_GE(stored("Print/FilenameNextNo").toInt(), 8);
+}

@@ -8,16 +8,19 @@
 #include "print/backends/PrintToPdf.h"
 #include "print/tests/BitmapPages.h"
 #include "print/tests/ScriptedEngine.h"
+#include "platform/WholeFile.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/PrintQString.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 using fixtures::DrawnPage;
@@ -288,6 +291,42 @@ TEST_F(BitmapOutput, ACutPageGivesAFilePerPieceAndOneNumber) {
     EXPECT_TRUE(QFile::exists(Out(QStringLiteral("9.jpg"))));
 }
 
+// A numbered page takes a number none of whose files is in the folder: a
+// cut page's later piece, or a later numbered copy, of another print keeps
+// the number from it.
+TEST_F(BitmapOutput, ANumberIsTakenOnlyWhenNoneOfThePagesFilesIsThere) {
+    CPrint& settings = CPrint::Instance();
+    settings.FilenameUse = kNameBySequence;
+    CCutMarks marks;
+    marks.units = pmvImage::UnitsInch;
+    marks.marks = {CutMark{1.0, true, false}};
+    struct Case {
+        const char* there;
+        bool cut;
+        int copies;
+        QStringList written;
+    };
+    for (const Case& c : {Case{"7^2.jpg", true, 0, {"8^1.jpg", "8^2.jpg"}},
+                          Case{"7(3)[3].jpg", false, 3, {"8(3)[1].jpg", "8(3)[2].jpg", "8(3)[3].jpg"}}}) {
+        SCOPED_TRACE(c.there);
+        for (const QString& file : Files())
+            QFile::remove(Out(file));
+        settings.FilenameNextNo = 7;
+        settings.ToFileCopies = c.copies > 0;
+        ASSERT_TRUE(writeFile(Out(QString::fromLatin1(c.there)), "another print's"));
+        DrawnPage page(QStringLiteral("A"), QuarterPage(2, 1));
+        if (c.cut)
+            page.page.cutMarks = marks;
+        ASSERT_TRUE(Run({&page}, c.copies));
+        QStringList expected = c.written;
+        expected << QString::fromLatin1(c.there);
+        expected.sort();
+        EXPECT_EQ(Files(), expected);
+        EXPECT_EQ(readFile(Out(QString::fromLatin1(c.there))), QByteArray("another print's"));
+        EXPECT_EQ(settings.FilenameNextNo, 9);
+    }
+}
+
 TEST_F(BitmapOutput, AFolderThatCannotBeMadeStopsTheJob) {
     const QString blocker = Out(QStringLiteral("file"));
     ASSERT_TRUE(writeFile(blocker, "x"));
@@ -296,6 +335,11 @@ TEST_F(BitmapOutput, AFolderThatCannotBeMadeStopsTheJob) {
     EXPECT_FALSE(Run({&page}));
     EXPECT_EQ(lastError, QStringLiteral("Unable to create directory ") + blocker + QStringLiteral("/sub"));
     EXPECT_EQ(page.page.renders, 0);
+}
+
+// The colour (COLORREF) of each component's block in the runs below.
+QMap<QString, std::uint32_t> ComponentColours() {
+    return {{"c1", 0x0000FF}, {"c2", 0x00FF00}, {"c3", 0xFF0000}, {"c4", 0xFFFF00}, {"c5", 0x00FFFF}};
 }
 
 // The driver over a scripted engine whose pages draw: the second page's
@@ -311,18 +355,28 @@ protected:
         PrintablePagePtr GetComponentPage(const QString& key, QString*) override {
             if (key == killAt && ++m_asked[key] == 2) // the printing pass, after the counting one
                 ::raise(SIGKILL);
-            static const QMap<QString, std::uint32_t> colours{
-                    {"c1", 0x0000FF}, {"c3", 0xFF0000}, {"c4", 0xFFFF00}, {"c5", 0x00FFFF}};
-            return std::make_shared<DrawnPage>(key, QuarterPage(2, 1, colours.value(key, 0xFF00)));
+            auto page = std::make_shared<DrawnPage>(key, QuarterPage(2, 1, ComponentColours().value(key, 0xFF00)));
+            if (dress)
+                dress(*page);
+            return page;
         }
         void AddPrintedComponent(const QString& key) override {
             ScriptedEngine::AddPrintedComponent(key);
-            if (key == abortAfter)
-                SetPrintAborted(true);
+            if (key != abortAfter)
+                return;
+            SetPrintAborted(true);
+            if (failWritesAfterAbort != 0)
+                WholeFile::InjectFailure(WholeFile::Step::Write, failWritesAfterAbort);
         }
         // Marked components are printed in the tree from then on, and in the
         // journal, which outlives a killed run as the job database would.
         QStringList MarkPrinted(bool marked) override {
+            QStringList failed; // as while the server is away
+            for (const QString& key : printed)
+                if (unmarkable.contains(key))
+                    failed << key;
+            if (!failed.isEmpty())
+                return failed;
             for (const QString& key : printed) {
                 for (ScriptItem& item : items)
                     for (ScriptComponent& component : item.components)
@@ -336,9 +390,12 @@ protected:
             }
             return ScriptedEngine::MarkPrinted(marked);
         }
-        QString abortAfter; // the operator aborts once this page is counted
-        QString killAt;     // the run is killed when this page is made to print
+        QString abortAfter;           // the operator aborts once this page is counted
+        int failWritesAfterAbort = 0; // and the files written next fail with this error
+        QString killAt;               // the run is killed when this page is made to print
         QString journal;
+        QSet<QString> unmarkable;              // components whose mark fails
+        std::function<void(DrawnPage&)> dress; // shapes each page made
 
     private:
         QMap<QString, int> m_asked;
@@ -411,26 +468,28 @@ TEST_F(BitmapRun, AWriteThatFailsEndsTheRunWithItsText) {
     }
 
     // The operator aborts as the first page is marked, while the last
-    // page's file is still being written, and that write fails: the run
-    // failed, the first page stays printed and nothing is asked.
+    // page's file is being written, and that write fails (the disk full):
+    // the run failed, the first page stays printed and nothing is asked.
     reports.Clear();
     log.clear();
     Unprint();
     QFile::remove(out.filePath(first));
-    ASSERT_TRUE(QDir(out.path()).mkdir(last));
     drawing->abortAfter = QStringLiteral("c1");
+    drawing->failWritesAfterAbort = ENOSPC;
     {
         ScopedQuestionAnswer answer(true);
         EXPECT_FALSE(PrintDocument(*document, true));
         EXPECT_EQ(answer.Questions().size(), 0) << "no page is left to offer as printed";
     }
+    WholeFile::ClearInjectedFailure();
     ASSERT_EQ(reports.Count(), 1);
     EXPECT_TRUE(reports.Reports()[0].text.contains(last)) << reports.Reports()[0].text.toStdString();
     EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), QStringList{QStringLiteral("MarkPrinted 1 c1")});
     EXPECT_FALSE(QImage(out.filePath(first)).isNull());
+    EXPECT_TRUE(QImage(out.filePath(last)).isNull());
     Unprint();
-    QDir(out.path()).rmdir(last);
     drawing->abortAfter.clear();
+    drawing->failWritesAfterAbort = 0;
 
     // Without the obstacle the same run writes both pages.
     reports.Clear();
@@ -525,6 +584,105 @@ TEST_F(BitmapRun, ARunKilledMidwayLeavesNoWholePageUnmarked) {
     for (const QString& file : PageFiles(out.path()))
         pagesOfFiles << file.section(QLatin1Char('#'), 0, 0);
     EXPECT_EQ(pagesOfFiles, QStringList({"c1", "c2", "c3", "c4", "c5"}));
+}
+
+// The component whose page a bitmap file shows, told by the colour of its
+// block; empty when none is near.
+QString ComponentOfFile(const QString& path) {
+    const QImage image(path);
+    if (image.isNull())
+        return QString();
+    const QRgb pixel = image.pixel(image.width() / 4, image.height() / 4);
+    const auto colours = ComponentColours();
+    for (auto colour = colours.begin(); colour != colours.end(); ++colour) {
+        const int red = int(colour.value() & 0xFF), green = int((colour.value() >> 8) & 0xFF),
+                  blue = int((colour.value() >> 16) & 0xFF);
+        if (std::abs(qRed(pixel) - red) + std::abs(qGreen(pixel) - green) + std::abs(qBlue(pixel) - blue) < 120)
+            return colour.key();
+    }
+    return QString();
+}
+
+// Numbered files: a run killed while it prints the fourth of five pages has
+// kept a number after its last page file, and a rerun started from the
+// number the profile held before that run writes the other pages under
+// numbers no file has: every component's page is in exactly one file.
+TEST_F(BitmapRun, ARerunAfterAKilledNumberedRunReplacesNoPage) {
+    OneItemOf(5);
+    CPrint& settings = CPrint::Instance();
+    settings.FilenameUse = kNameBySequence;
+    settings.FilenameNextNo = 1;
+    drawing->journal = out.filePath(QStringLiteral(".marks"));
+    drawing->killAt = QStringLiteral("c4");
+    EXPECT_EXIT(PrintDocument(*document, true), testing::KilledBySignal(SIGKILL), "");
+    QFile journal(drawing->journal);
+    QStringList marked;
+    if (journal.open(QIODevice::ReadOnly))
+        marked = QString::fromUtf8(journal.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(marked.isEmpty());
+    EXPECT_EQ(PageFiles(out.path()).size(), marked.size());
+    EXPECT_GT(QSettings(ProfileFile(), QSettings::IniFormat).value(QStringLiteral("Print/FilenameNextNo")).toInt(),
+              marked.size())
+            << "a number after the last page file is kept at once";
+
+    for (ScriptComponent& component : drawing->items["1011"].components)
+        if (marked.contains(component.key))
+            component.status = ComponentPrinted;
+    drawing->killAt.clear();
+    ASSERT_EQ(settings.FilenameNextNo, 1) << "the rerun starts from the number saved before the killed run";
+    EXPECT_TRUE(PrintDocument(*document, true));
+    QStringList shown;
+    for (const QString& file : PageFiles(out.path()))
+        shown << ComponentOfFile(out.filePath(file));
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({"c1", "c2", "c3", "c4", "c5"})) << PageFiles(out.path()).join(' ').toStdString();
+}
+
+// A reprint by title that fails leaves the files of the earlier print that
+// its pages replaced: an abort while the second piece of a cut page is
+// drawn (its first piece written), and a page whose mark fails as while
+// the server is away (its file in place).
+TEST_F(BitmapRun, AFailedReprintLeavesTheEarlierFilesOfItsPages) {
+    OneItemOf(1);
+    CCutMarks marks;
+    marks.units = pmvImage::UnitsInch;
+    marks.marks = {CutMark{1.0, true, false}};
+    struct Case {
+        const char* name;
+        bool cut;
+    };
+    for (const Case& c : {Case{"abort while piece 2 is drawn", true}, Case{"the mark fails", false}}) {
+        SCOPED_TRACE(c.name);
+        for (const QString& file : PageFiles(out.path()))
+            QFile::remove(out.filePath(file));
+        drawing->unmarkable.clear();
+        drawing->dress = [&](DrawnPage& page) {
+            if (c.cut)
+                page.page.cutMarks = marks;
+        };
+        Unprint();
+        ASSERT_TRUE(PrintDocument(*document, true));
+        const QStringList first = PageFiles(out.path());
+        ASSERT_EQ(first.size(), c.cut ? 2 : 1);
+
+        Unprint();
+        reports.Clear();
+        if (c.cut)
+            drawing->dress = [&](DrawnPage& page) {
+                page.page.cutMarks = marks;
+                page.page.beforeRender = [&page] {
+                    if (page.page.renders == 2)
+                        SetPrintAborted(true);
+                };
+            };
+        else
+            drawing->unmarkable = {QStringLiteral("c1")};
+        EXPECT_FALSE(PrintDocument(*document, true));
+        EXPECT_EQ(PageFiles(out.path()), first);
+        for (const QString& file : first)
+            EXPECT_FALSE(QImage(out.filePath(file)).isNull()) << file.toStdString();
+        SetPrintAborted(false);
+    }
 }
 
 // One PDF file an order: a run killed while it prints the third of five

@@ -13,6 +13,7 @@
 #include "print/tests/PrintFixtures.h"
 #include "print/tests/SheetPage.h"
 #include "print/tests/TablePrinterSystem.h"
+#include "platform/FileIdentity.h"
 
 #include <QDir>
 #include <QPageLayout>
@@ -204,22 +205,31 @@ TEST_F(PrinterOutputTest, ACutPagePrintsOneSheetPerPieceOnlyWithCutMarksOn) {
 }
 
 TEST_F(PrinterOutputTest, OneJobPerPageOrPieceAndOneFileNumberPerPage) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
     CPrint& print = CPrint::Instance();
     print.FilenameUse = kNameBySequence;
     print.FilenameNextNo = 7;
     print.FilenameExt = QStringLiteral("pdf");
-    print.SetOutputPath(QStringLiteral("/srv/out"));
+    print.SetOutputPath(out.path());
+    system->files.write = true;
     auto cut = std::make_shared<SheetPage>(8, 10);
     cut->Cut(true, {{4, true}});
     auto plain = std::make_shared<SheetPage>(4, 6);
     CPrintToPrinterIndividual backEnd(nullptr, true);
     ASSERT_TRUE(Print(backEnd, {cut, plain}));
-    EXPECT_EQ(log.filter(QStringLiteral("StartDoc")),
-              (QStringList{"StartDoc Sheet ^1|/srv/out/7^1(1).pdf", "StartDoc Sheet ^2|/srv/out/7^2(1).pdf",
-                           "StartDoc Sheet|/srv/out/8(1).pdf"}));
+    // Each document goes to a hidden passing name beside its own.
+    const QStringList documents = log.filter(QStringLiteral("StartDoc"));
+    const QStringList captions{"Sheet ^1", "Sheet ^2", "Sheet"};
+    const QStringList names{"7^1(1).pdf", "7^2(1).pdf", "8(1).pdf"};
+    ASSERT_EQ(documents.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(documents[i].startsWith("StartDoc " + captions[i] + "|" + out.path() + "/." + names[i] + "."))
+                << documents[i].toStdString();
     EXPECT_EQ(log.filter(QStringLiteral("EndDoc")).size(), 3);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
     EXPECT_EQ(print.FilenameNextNo, 9) << "once per page, never per piece";
-    EXPECT_EQ(progress.files, (QStringList{"/srv/out/7^1(1).pdf", "/srv/out/7^2(1).pdf", "/srv/out/8(1).pdf"}));
+    EXPECT_EQ(progress.files, (QStringList{out.filePath(names[0]), out.filePath(names[1]), out.filePath(names[2])}));
 
     // To the printer: no files, the numbers stay.
     log.clear();
@@ -229,8 +239,10 @@ TEST_F(PrinterOutputTest, OneJobPerPageOrPieceAndOneFileNumberPerPage) {
     EXPECT_EQ(print.FilenameNextNo, 9);
 }
 
-// One file per page or piece: each page is told whole once its files are,
-// and a page whose second piece fails leaves no file of its first.
+// One file per page or piece: a page's files are told, written whole under
+// their passing names, before they take their own; the page is told whole
+// once they have; and a page whose second piece fails leaves no file of its
+// first.
 TEST_F(PrinterOutputTest, FilesOfAPageThatFailsHalfwayGoAndWholePagesAreTold) {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
@@ -246,9 +258,22 @@ TEST_F(PrinterOutputTest, FilesOfAPageThatFailsHalfwayGoAndWholePagesAreTold) {
     auto plain = std::make_shared<SheetPage>(4, 6);
     CPrintToPrinterIndividual backEnd(nullptr, true);
     ASSERT_TRUE(backEnd.WritesPageFiles());
-    QList<int> whole;
-    backEnd.SetPageFilesListener([&](int position) { whole << position; });
+    QList<int> placed, whole;
+    backEnd.SetPageFilesPlacingListener([&](int position, const std::vector<FilePlacing>& files) {
+        placed << position;
+        EXPECT_EQ(files.size(), position == 1 ? 1u : 2u);
+        for (const FilePlacing& file : files) {
+            EXPECT_EQ(FileIdentity(file.passing), file.identity) << file.passing.toStdString();
+            EXPECT_FALSE(file.identity.isEmpty());
+            EXPECT_TRUE(file.tookFreeName && !QFile::exists(file.path)) << file.path.toStdString();
+        }
+    });
+    backEnd.SetPageFilesListener([&](int position) {
+        whole << position;
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), position == 0 ? 2 : 3);
+    });
     EXPECT_FALSE(Print(backEnd, {cut, plain, cut}));
+    EXPECT_EQ(placed, (QList<int>{0, 1}));
     EXPECT_EQ(whole, (QList<int>{0, 1}));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{"7^1(1).pdf", "7^2(1).pdf", "8(1).pdf"}));

@@ -38,6 +38,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 namespace {
 
 // Bitmap files, keeping the backprint text of each page it writes.
@@ -54,6 +56,29 @@ public:
 
 private:
     QStringList& m_backprints;
+};
+
+// The engine as the print driver sees it, the run killed at a step of a
+// component's output: once its files are recorded, or once they have their
+// names and the component is about to be marked.
+class KilledPrintEngine : public CQuenvarPrintEngine {
+public:
+    enum class Step { None, Recorded, Named };
+    using CQuenvarPrintEngine::CQuenvarPrintEngine;
+
+    void RecordPrintFiles(const QStringList& keys, const std::vector<FilePlacing>& files) override {
+        CQuenvarPrintEngine::RecordPrintFiles(keys, files);
+        if (killAt == Step::Recorded && keys.contains(killFor))
+            ::raise(SIGKILL);
+    }
+    QStringList MarkPrinted(bool printed) override {
+        if (killAt == Step::Named && Engine().PrintedComponents().count(killFor) != 0)
+            ::raise(SIGKILL);
+        return CQuenvarPrintEngine::MarkPrinted(printed);
+    }
+
+    Step killAt = Step::None;
+    QString killFor;
 };
 
 QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
@@ -285,6 +310,74 @@ TEST_F(EnginePrintDb, StripsAndHeadersAfterFollowPagesMarkedAtOnceInTheUnprinted
     EXPECT_EQ(Text("SELECT GROUP_CONCAT(Status) FROM OrderComponents WHERE OrderComponentID IN (700,708)"), "-1,-1");
     EXPECT_EQ(quenvar->FindItem("70"), nullptr) << "printed whole, the items left the view";
     EXPECT_EQ(quenvar->FindOrder("7"), nullptr);
+}
+
+// A run killed between the record of a component's files and their names,
+// or between their names and the component's mark: the next run (its
+// engine reading the tree afresh, as after a restart) settles what the
+// killed one left, prints nothing twice and marks nothing without its file.
+// Bitmap files, one a page and numbered, and one PDF file an order.
+TEST_F(EnginePrintDb, ARunKilledBeforeItsMarkIsSettledByTheNextRun) {
+    Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (8,'O8',2,{J},1)");
+    Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,Copies) VALUES (80,8,'I80',500,1)");
+    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,Status) VALUES "
+         "(800,80,700,'PackA',1,1)");
+    using Step = KilledPrintEngine::Step;
+    struct Case {
+        const char* name;
+        int output;
+        Step step;
+        const char* killFor;
+    };
+    for (const Case& c : {Case{"bitmap files, killed once recorded", kOutputBitmapFiles, Step::Recorded, "708"},
+                          Case{"bitmap files, killed once named", kOutputBitmapFiles, Step::Named, "708"},
+                          Case{"a PDF an order, killed once recorded", kOutputPdf, Step::Recorded, "800"},
+                          Case{"a PDF an order, killed once named", kOutputPdf, Step::Named, "800"}}) {
+        SCOPED_TRACE(c.name);
+        Exec("UPDATE OrderComponents SET Status=1 WHERE OrderComponentID IN (700,708,800)");
+        for (const QString& file : QDir(out.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(out.filePath(file));
+        const auto run = [&](Step killAt) {
+            Load("Orders.OrderID IN (7,8)");
+            auto engine = std::make_shared<KilledPrintEngine>(quenvar);
+            engine->killAt = killAt;
+            engine->killFor = QString::fromLatin1(c.killFor);
+            SetPrintEngine(engine);
+            CPrint& settings = CPrint::Instance();
+            settings.OutputType = c.output;
+            settings.FilenamePathBitmap = out.path();
+            settings.FilenameUse = c.output == kOutputPdf ? kNameByTitle : kNameBySequence;
+            settings.BitmapDPI = 20;
+            settings.BatchPrint = c.output == kOutputPdf ? 1 : 0;
+            RegisterBitmapPrintTo();
+        };
+        const QByteArray statuses = "SELECT GROUP_CONCAT(Status ORDER BY OrderComponentID) FROM OrderComponents WHERE "
+                                    "OrderComponentID IN (700,708,800)";
+        const QStringList outputs{c.output == kOutputPdf ? "*.pdf" : "*.jpg"};
+        run(c.step);
+        EXPECT_EXIT(PrintDocument(document, false), testing::KilledBySignal(SIGKILL), "");
+        const QStringList killedRunFiles = QDir(out.path()).entryList(outputs, QDir::Files);
+        EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles WHERE Settled=0"), "1");
+
+        run(Step::None);
+        quenvar->SettlePrintFiles();
+        const bool named = c.step == Step::Named;
+        EXPECT_EQ(Text("SELECT Status FROM OrderComponents WHERE OrderComponentID=" + QByteArray(c.killFor)),
+                  named ? "-1" : "1")
+                << "marked when its file has its name, and only then";
+        EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles"), "0");
+
+        ScopedReportCapture reports;
+        PrintDocument(document, false);
+        EXPECT_EQ(Texts(reports), "");
+        EXPECT_EQ(Text(statuses), "-1,-1,-1");
+        const QStringList files = QDir(out.path()).entryList(outputs, QDir::Files);
+        EXPECT_EQ(files.size(), c.output == kOutputPdf ? 2 : 3) << files.join(' ').toStdString();
+        for (const QString& file : killedRunFiles)
+            EXPECT_TRUE(files.contains(file)) << file.toStdString();
+        EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles WHERE Settled=0"), "0");
+    }
+    RegisterPrintTo(PrintToClass::Bitmap, nullptr);
 }
 
 // A private server of the test's own with a job database, an engine over

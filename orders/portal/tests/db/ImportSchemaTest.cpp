@@ -68,6 +68,7 @@ TEST_F(ImportSchemaTest, TheKeysTheImportReliesOn) {
             {"PackPages", "OrderComponents"},
             {"DigitalDeliveryComponents", "OrderComponents"},
             {"DigitalDeliveryObjects", "OrderComponents"},
+            {"OrderComponentFiles", "OrderComponents"},
     };
     for (const auto& c : cascades)
         EXPECT_EQ(Text("SELECT DELETE_RULE FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE "

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringList>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -88,8 +89,45 @@ const QString& ThisHostName() {
 }
 
 const ProcessMark& ThisProcess() {
-    static const ProcessMark self = MakeThisProcess();
+    // A forked child starts with its parent's one thread alone, so only the
+    // child itself can see the mark being made again; in every other
+    // process the mark is only read.
+    static ProcessMark self = MakeThisProcess();
+    if (self.pid != ::getpid())
+        self = MakeThisProcess();
     return self;
+}
+
+namespace {
+constexpr QChar kMarkSeparator = QLatin1Char('/');
+enum MarkPart { kHost, kMachine, kBoot, kPid, kStart, kMarkParts };
+} // namespace
+
+QString MarkText(const ProcessMark& mark) {
+    if (mark.host.isEmpty() || mark.machine.isEmpty() || mark.boot.isEmpty() || !IsProcessId(mark.pid) ||
+        mark.start.isEmpty())
+        return QString();
+    return QStringList{mark.host, QString::fromLatin1(mark.machine), QString::fromLatin1(mark.boot),
+                       QString::number(mark.pid), QString::fromLatin1(mark.start)}
+            .join(kMarkSeparator);
+}
+
+std::optional<ProcessMark> MarkOfText(const QString& text) {
+    const QStringList parts = text.split(kMarkSeparator);
+    if (parts.size() != kMarkParts)
+        return std::nullopt;
+    ProcessMark mark;
+    mark.host = parts.at(kHost);
+    mark.machine = parts.at(kMachine).toLatin1();
+    mark.boot = parts.at(kBoot).toLatin1();
+    bool pidRead = false;
+    mark.pid = parts.at(kPid).toLongLong(&pidRead);
+    mark.start = parts.at(kStart).toLatin1();
+    // Each part must be there: an empty one would leave the question to what
+    // the others say alone.
+    if (mark.host.isEmpty() || mark.machine.isEmpty() || mark.boot.isEmpty() || !pidRead || mark.start.isEmpty())
+        return std::nullopt;
+    return mark;
 }
 
 bool IsThisHost(const ProcessMark& mark) {

@@ -24,6 +24,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace processes {
 
 struct ProcessMark {
@@ -40,9 +42,19 @@ enum class ProcessState { Runs, Ended, Unknown };
 // only ("localhost" when the system names none).
 const QString& ThisHostName();
 
-// This process's mark, made once; its machine, boot or start are empty where
-// the system does not give them.
+// This process's mark, made once (and again in a child forked without a new
+// program, which is a process of its own); its machine, boot or start are
+// empty where the system does not give them.
 const ProcessMark& ThisProcess();
+
+// A whole mark as one text for a record that keeps it (a claim on a queued
+// order, a print file's record): "<host>/<machine>/<boot>/<pid>/<start>".
+// Empty when the mark lacks a part: a mark that cannot tell a process
+// again is not recorded, and a record without one is never taken for ended.
+QString MarkText(const ProcessMark& mark);
+
+// The mark a MarkText names, each part there; nothing for any other text.
+std::optional<ProcessMark> MarkOfText(const QString& text);
 
 // Whether the mark's host is this one (see above).
 bool IsThisHost(const ProcessMark& mark);

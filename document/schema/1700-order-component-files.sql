@@ -1,6 +1,7 @@
 -- The output files of a print run about to take their names in the output
 -- folder, one row per file and component it prints. The workstation that
--- writes a file records it (Writer: "<host>/<process id>") after the file
+-- writes a file records it (Writer: its process,
+-- "<host>/<machine id>/<boot id>/<process id>/<start time>") after the file
 -- is written whole under a hidden passing name and before the rename, with
 -- FileIdentity, the file's device, inode, size and time of last change,
 -- which the rename keeps. Writing the component's status sets Settled in

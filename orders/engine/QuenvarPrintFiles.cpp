@@ -8,35 +8,31 @@
 #include "document/orders/OrderTables.h"
 #include "document/orders/OrderTablesReads.h"
 #include "platform/FileIdentity.h"
-#include "platform/Leftovers.h"
+#include "platform/ProcessMark.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
 
-// Who writes this process's files, as the records name it:
-// "<host>/<process id>". Asked afresh each time: a forked child is a writer
-// of its own.
+// Who writes this process's files, as the records name it: its
+// processes::MarkText, empty where this host cannot tell a process again.
+// Asked afresh each time: a forked child is a writer of its own.
 QString ThisWriter() {
-    return leftovers::HostTag() + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid());
+    return processes::MarkText(processes::ThisProcess());
 }
 
 // Whether the writer is a process of this host that runs no more. Another
 // host's processes cannot be seen from here: their records are theirs.
 bool WriterEnded(const QString& writer) {
-    const int slash = writer.lastIndexOf(QLatin1Char('/'));
-    if (slash <= 0 || writer.left(slash) != leftovers::HostTag())
-        return false;
-    bool number = false;
-    const qint64 pid = writer.mid(slash + 1).toLongLong(&number);
-    return number && !leftovers::ProcessRuns(pid);
+    const std::optional<processes::ProcessMark> mark = processes::MarkOfText(writer);
+    return mark && processes::StateOf(*mark) == processes::ProcessState::Ended;
 }
 
 // Whether the recorded file is the one under its name now.
@@ -79,7 +75,7 @@ void CQuenvar::SettlePrintFiles() {
         for (const ordertables::ComponentFileRow& row : rows) {
             if (row.settled)
                 settled.push_back(row.fileId);
-            else if (row.writer == self || WriterEnded(row.writer))
+            else if ((!self.isEmpty() && row.writer == self) || WriterEnded(row.writer))
                 pages[{row.writer, row.componentId}].push_back(&row);
         }
         for (const auto& [page, files] : pages) {

@@ -3,11 +3,14 @@
 // used by a later process and an earlier boot have ended; another host (by
 // name, or by machine id under this host's name, or a clone of this host's
 // disk with its machine id) and a mark that cannot be read are unknown.
+// A mark kept as text reads back whole, and a text missing a part is none.
 #include "platform/ProcessMark.h"
 
 #include <QSysInfo>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -110,6 +113,47 @@ TEST(ProcessMarkTest, OnlyAProcessOfThisHostThatEndedHasEnded) {
     ::kill(running, SIGKILL);
     ::waitpid(running, nullptr, 0);
     ::waitpid(zombie, nullptr, 0);
+}
+
+// A record keeps the whole mark or none: the text of this process reads back
+// to it, a forked child's text names the child, and a text with a part
+// missing or too many names nothing.
+TEST(ProcessMarkTest, AMarkKeptAsTextReadsBackWhole) {
+    const ProcessMark& self = processes::ThisProcess();
+    const QString text = processes::MarkText(self);
+    const std::optional<ProcessMark> read = processes::MarkOfText(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->host, self.host);
+    EXPECT_EQ(read->machine, self.machine);
+    EXPECT_EQ(read->boot, self.boot);
+    EXPECT_EQ(read->pid, self.pid);
+    EXPECT_EQ(read->start, self.start);
+    EXPECT_EQ(processes::StateOf(*read), ProcessState::Runs);
+
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const QByteArray own = processes::MarkText(processes::ThisProcess()).toLatin1();
+        const ssize_t written = ::write(pipe[1], own.constData(), static_cast<size_t>(own.size()));
+        ::_exit(written == own.size() ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    char buffer[512] = {};
+    const ssize_t size = ::read(pipe[0], buffer, sizeof buffer - 1);
+    ::close(pipe[0]);
+    ::waitpid(child, nullptr, 0);
+    const std::optional<ProcessMark> childMark = processes::MarkOfText(QString::fromLatin1(buffer, int(size)));
+    ASSERT_TRUE(childMark) << buffer;
+    EXPECT_EQ(childMark->pid, qint64(child));
+    EXPECT_EQ(processes::StateOf(*childMark), ProcessState::Ended);
+
+    ProcessMark noStart = self;
+    noStart.start.clear();
+    EXPECT_TRUE(processes::MarkText(noStart).isEmpty());
+    for (const QString& other : {QString(), text + QStringLiteral("/1"), text.section(QLatin1Char('/'), 0, 3),
+                                 QStringLiteral("host//boot/1/2"), QStringLiteral("host/machine/boot/x/2")})
+        EXPECT_FALSE(processes::MarkOfText(other)) << other.toStdString();
 }
 
 } // namespace

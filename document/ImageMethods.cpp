@@ -140,6 +140,9 @@ ImageCropScale CTheDocument::GetImageCropScaleForHeights(const QString& id, doub
 
 void CTheDocument::EditImagesExternally(const IdList& ids) {
     EditExternal session;
+    // Without an editor nothing is prepared for one.
+    if (!session.CheckProgram())
+        return;
     QStringList notExported;
     for (const QString& id : ids) {
         if (HasImageFile(id)) {

@@ -727,12 +727,14 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     } else if (outcome == RunOutcome::NothingToPrint) {
         // The operator who pressed Print learns why nothing came: an order
         // list that could not be read (the database server away) is the
-        // reason, not an empty queue. The background timer, which finds
-        // nothing most minutes, stays quiet.
+        // reason, not an empty queue; where the refresh warning says it
+        // already, that warning comes to the front instead of a second box.
+        // The background timer, which finds nothing most minutes, stays
+        // quiet.
         const QString unread = engine->OrderListFailure();
         if (showDialog && unread.isEmpty())
             ShowMessage(kNothingToPrint);
-        else if (showDialog)
+        else if (showDialog && !engine->RaiseOrderListWarning())
             ShowMessage(unread, ReportIcon::Error);
     } else {
         MarkPrintedReported(*engine);

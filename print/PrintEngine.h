@@ -90,6 +90,9 @@ public:
     // error's own text), empty when they were: a run that finds nothing to
     // print gives this reason instead, as the list may not be the lab's.
     virtual QString OrderListFailure() { return QString(); }
+    // Whether a warning the operator sees already says that reason; it is
+    // brought to the front, and the run shows no second box.
+    virtual bool RaiseOrderListWarning() { return false; }
     virtual bool IsIdentifyItem(const QString& itemKey) = 0;
     virtual bool OrderHasIdentifyItems(const QString& orderKey) = 0;
     virtual QString GetItemOrderKey(const QString& itemKey) = 0;

@@ -1,5 +1,6 @@
 #include "base/errors/ErrorReport.h"
 
+#include "base/errors/CurrentException.h"
 #include "base/errors/Exception.h"
 #include "base/errors/OperatorExplainedError.h"
 #include "base/errors/SystemMessages.h"
@@ -11,6 +12,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <exception>
 #include <new>
 
 namespace {
@@ -125,6 +127,19 @@ QString OperatorTextOf(const std::exception& e) {
         return QString::fromUtf8(e.what());
     qCWarning(lcErrors).noquote() << QString::fromUtf8(e.what());
     return explained->OperatorText();
+}
+
+QString CurrentOperatorText() {
+    if (std::current_exception()) {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            if (dynamic_cast<const OperatorExplainedError*>(&e))
+                return OperatorTextOf(e);
+        } catch (...) {
+        }
+    }
+    return CurrentException().ToQString();
 }
 
 void ShowException(const std::exception& e) {

@@ -17,3 +17,6 @@ public:
 // an explained error's own text (its technical text then goes to the log),
 // else its what().
 QString OperatorTextOf(const std::exception& e);
+// The same for the exception a catch block is handling: the text of
+// CurrentException for any but an explained error.
+QString CurrentOperatorText();

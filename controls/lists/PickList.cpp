@@ -158,7 +158,24 @@ int CPickList::GetItemHeight() const {
 
 void CPickList::SetItemHeight(int height) {
     m_itemHeight = height;
+    updateGeometry(); // the size hints follow the row height
     update();
+}
+
+QSize CPickList::SizeForRows(int rows, int columns) const {
+    const QRect client = contentsRect();
+    return QSize(width() - client.width() + columns * fontMetrics().averageCharWidth() + m_scrollBarWidth,
+                 height() - client.height() + rows * GetItemHeight());
+}
+
+QSize CPickList::sizeHint() const {
+    constexpr int kHintColumns = 30;
+    return SizeForRows(kHintRows, kHintColumns);
+}
+
+QSize CPickList::minimumSizeHint() const {
+    constexpr int kMinimumColumns = 4;
+    return SizeForRows(kMinimumRows, kMinimumColumns);
 }
 
 void CPickList::OnItemClick(int) {}

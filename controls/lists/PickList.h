@@ -83,6 +83,13 @@ public:
     // Whole rows that fit inside the edge.
     int VisibleRows() const;
 
+    // A layout gives the list room for kHintRows rows (kMinimumRows at
+    // least) at the row height, inside its edge.
+    static constexpr int kHintRows = 10;
+    static constexpr int kMinimumRows = 3;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // The selection as dialogs exchange it; setValue is SetCurSel and
     // answers its argument.
     int value() const { return m_selection; }
@@ -120,6 +127,8 @@ private:
     void PlaceScrollBar();
     void OnScrollBarAction(int action);
     void DrawGrip(class QPainter& painter) const;
+    // The size that shows rows rows of columns average characters.
+    QSize SizeForRows(int rows, int columns) const;
 
     std::vector<ITEM> m_items;
     int m_id = 0;

@@ -18,8 +18,6 @@ namespace {
 // Why the editor did not start: the system's text where the program is
 // plainly missing or not runnable, else what QProcess says.
 QString StartFailure(const QString& program, const QProcess& editor) {
-    if (program.isEmpty())
-        return QString::fromLocal8Bit(std::strerror(ENOENT));
     const QFileInfo info(program);
     if (info.isAbsolute() && !info.exists())
         return QString::fromLocal8Bit(std::strerror(ENOENT));
@@ -92,7 +90,18 @@ EditExternal::FileStamp EditExternal::StampOf(const QString& path) {
     return stamp;
 }
 
+bool EditExternal::CheckProgram() const {
+    if (!m_program.trimmed().isEmpty())
+        return true;
+    ShowMessage(QCoreApplication::translate("EditExternal", "No image editing application is set. Choose one under "
+                                                            "File > Options, on the General page."),
+                ReportIcon::Warning);
+    return false;
+}
+
 bool EditExternal::Run() {
+    if (!CheckProgram())
+        return false;
     QStringList arguments;
     for (auto& entry : m_files) {
         entry.second.before = StampOf(entry.second.path);
@@ -103,7 +112,7 @@ bool EditExternal::Run() {
     editor.setArguments(arguments);
     editor.setWorkingDirectory(GetExeFolder());
     qint64 pid = 0;
-    if (m_program.isEmpty() || !editor.startDetached(&pid)) {
+    if (!editor.startDetached(&pid)) {
         ErrorReporter::Report({ErrorReporter::ApplicationTitle(),
                                QCoreApplication::translate("EditExternal", "Application: %1\nError: %2")
                                        .arg(m_program, StartFailure(m_program, editor)),

@@ -43,8 +43,12 @@ public:
     // appears at that path later must never be taken for the image.
     bool ExportImage(const QString& reference, const BitmapPtr& bitmap);
     bool IsEditable(const QString& reference) const;
+    // False, after telling the operator that no editor is set and where to
+    // set one, when none is.
+    bool CheckProgram() const;
     // Starts the editor over every file in reference order and waits for the
-    // operator; false (after telling the operator) when it cannot be started.
+    // operator; false (after telling the operator) when none is set or it
+    // cannot be started.
     bool Run();
     bool IsEdited(const QString& reference) const;
     // The edited file's bitmap; null when the file did not change or cannot

@@ -1,6 +1,6 @@
 #include "orders/engine/ComponentPages.h"
 
-#include "base/errors/CurrentException.h"
+#include "base/errors/OperatorExplainedError.h"
 #include "base/options/Options.h"
 #include "document/JobBackend.h"
 #include "document/TheDocument.h"
@@ -357,8 +357,10 @@ std::shared_ptr<CPage> ComponentPages::Get(const QString& componentKey, QString*
     try {
         return Create(componentKey);
     } catch (...) {
+        // A server away is told in the operator's words (the technical text
+        // goes to the log).
         if (errorText)
-            *errorText = CurrentException().ToQString();
+            *errorText = CurrentOperatorText();
         return std::make_shared<ComponentErrorPage>();
     }
 }

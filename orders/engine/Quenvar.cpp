@@ -1,7 +1,7 @@
 // CQuenvar: lifetime, refresh, selection and identified items.
 #include "orders/engine/Quenvar.h"
 
-#include "base/errors/CurrentException.h"
+#include "base/errors/OperatorExplainedError.h"
 #include "base/sql/MultiRowInsert.h"
 #include "base/sql/PreparedStmt.h"
 
@@ -95,6 +95,7 @@ bool CQuenvar::Refresh() {
     if (where.isEmpty()) {
         ReplaceTree(QuenvarOrderTree());
         m_listFailure.clear();
+        m_listFailureWarned = false;
         return false;
     }
     WaitCursor waitCursor;
@@ -113,17 +114,22 @@ bool CQuenvar::Refresh() {
                            m_notesFilter, tree);
         ReplaceTree(std::move(tree));
         m_listFailure.clear();
+        m_listFailureWarned = false;
     } catch (...) {
-        CurrentException().GetMessage(m_listFailure);
+        m_listFailure = CurrentOperatorText();
         if (m_listFailure.isEmpty())
             m_listFailure = QueryMessage();
-        reporter.Report(QueryMessage());
+        m_listFailureWarned = reporter.Report(QueryMessage());
     }
     Raise<QuenvarRefreshEndEvent>(*this);
     Raise<QuenvarRefreshEvent>(*this);
     if (!reporter.HasReported())
         HideRefreshWarning();
     return true;
+}
+
+bool CQuenvar::RaiseOrderListWarning() const {
+    return !m_listFailure.isEmpty() && m_listFailureWarned && RaiseRefreshWarning();
 }
 
 void CQuenvar::SetSelection(const ObjectIdSet& orderKeys, const QStringList& itemKeys) {

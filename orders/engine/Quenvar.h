@@ -92,9 +92,13 @@ public:
     // raises nothing further.
     bool Refresh();
     // Why the last refresh could not read the order list (the error's own
-    // text, such as the database server's), empty once a list was read or
-    // when the filters gave none to read.
+    // text; for a database server away, the operator's words), empty once a
+    // list was read or when the filters gave none to read.
     const QString& OrderListFailure() const { return m_listFailure; }
+    // Whether the refresh warning says why the list could not be read and
+    // still shows (the operator has not closed it); it is brought to the
+    // front, so that a command failing for that reason adds no second box.
+    bool RaiseOrderListWarning() const;
     // Whether the item walk must sort again (set by every refresh).
     bool IsSortNeeded() const { return m_sortNeeded; }
 
@@ -360,7 +364,8 @@ private:
     bool m_withClosedRetouching = false;
     QuenvarNotesFilter m_notesFilter;
     std::optional<QString> m_search;
-    QString m_listFailure; // see OrderListFailure
+    QString m_listFailure;            // see OrderListFailure
+    bool m_listFailureWarned = false; // the refresh warning says it
     unsigned m_printerId = 0;
     unsigned m_printerFamilyId = 0;
     unsigned m_offerId = 0;

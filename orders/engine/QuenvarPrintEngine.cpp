@@ -50,6 +50,10 @@ QString CQuenvarPrintEngine::OrderListFailure() {
     return m_engine->OrderListFailure();
 }
 
+bool CQuenvarPrintEngine::RaiseOrderListWarning() {
+    return m_engine->RaiseOrderListWarning();
+}
+
 bool CQuenvarPrintEngine::IsIdentifyItem(const QString& itemKey) {
     return m_engine->IsIdentifyItem(itemKey);
 }

@@ -22,6 +22,7 @@ public:
     QStringList GetSelectedOrderKeys() override;
     QStringList GetOrderKeys() override;
     QString OrderListFailure() override;
+    bool RaiseOrderListWarning() override;
     bool IsIdentifyItem(const QString& itemKey) override;
     bool OrderHasIdentifyItems(const QString& orderKey) override;
     QString GetItemOrderKey(const QString& itemKey) override;

@@ -17,23 +17,30 @@ QString RefreshErrorReporter::FetchMessage() {
                                        "refreshed.");
 }
 
-void RefreshErrorReporter::Report(const QString& message) {
-    if (m_reported)
-        return;
-    m_reported = true;
+bool RefreshErrorReporter::Report(const QString& message) {
+    QString text;
+    QString details;
     try {
         throw;
     } catch (const CQuenvarRefreshHttpException& failure) {
-        QString details = failure.Message();
+        details = failure.Message();
         if (!failure.Message().isEmpty() && !failure.Details().isEmpty())
             details += QStringLiteral("\n\n");
         details += failure.Details();
-        ShowRefreshWarning(FetchMessage(), details);
+        text = FetchMessage();
     } catch (const OperatorExplainedError& failure) {
         // Such as a database server that cannot be reached: its own words,
         // not a message that would blame the web site or the query.
-        ShowRefreshWarning(failure.OperatorText(), CurrentException().ToQString());
+        text = failure.OperatorText();
+        details = CurrentException().ToQString();
     } catch (...) {
-        ShowRefreshWarning(message, CurrentException().ToQString());
+        text = message;
+        details = CurrentException().ToQString();
     }
+    if (m_reported)
+        return text == m_shown;
+    m_reported = true;
+    m_shown = text;
+    ShowRefreshWarning(text, details);
+    return true;
 }

@@ -10,7 +10,9 @@ public:
     // the details; an error that explains itself to the operator (an
     // unreachable database server) shows its own text; any other exception
     // shows message. Both with the exception's text as the details.
-    void Report(const QString& message);
+    // Whether the window says what this failure would: it is the first, or
+    // an earlier one had the same message (the same server away).
+    bool Report(const QString& message);
     bool HasReported() const { return m_reported; }
 
     // The message of a failed portal request.
@@ -18,4 +20,5 @@ public:
 
 private:
     bool m_reported = false;
+    QString m_shown; // the message of the failure shown
 };

@@ -21,6 +21,11 @@ void HideRefreshWarning() {
         hook.hide();
 }
 
+bool RaiseRefreshWarning() {
+    const RefreshWarningHook& hook = Hooks().Current();
+    return hook && hook.raise && hook.raise();
+}
+
 RefreshWarningHook SetRefreshWarningHook(RefreshWarningHook hook) {
     return Hooks().Set(std::move(hook));
 }

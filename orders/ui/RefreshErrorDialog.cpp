@@ -39,6 +39,14 @@ void ShowWindow(const QString& message, const QString& details) {
     TheWindow()->show();
 }
 
+bool RaiseWindow() {
+    if (!TheWindow() || !TheWindow()->isVisible())
+        return false;
+    TheWindow()->raise();
+    TheWindow()->activateWindow();
+    return true;
+}
+
 void HideWindow() {
     if (!TheWindow())
         return;
@@ -115,5 +123,5 @@ QString CQuenvarRefreshErrorDlg::Details() const {
 }
 
 void RegisterRefreshErrorDialog() {
-    SetDefaultRefreshWarningHook({ShowWindow, HideWindow});
+    SetDefaultRefreshWarningHook({ShowWindow, HideWindow, RaiseWindow});
 }

@@ -6,6 +6,7 @@
 #include "controls/lists/PickList.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -116,6 +117,38 @@ TEST_F(FindDialogsDb, SubjectsAreFoundByNameIdOrKeyWithTheirFolderAndJob) {
     WaitForRows(dialog);
     dialog.OnOK();
     EXPECT_EQ(dialog.Result().ToInt(), 2);
+}
+
+// Shown at the size its layout asks for, as when it runs, each dialog has
+// room for its list, and the rows a search finds are drawn in it.
+TEST_F(FindDialogsDb, EachDialogShowsTheRowsItFound) {
+    CSqlFindImageDlg images(nullptr, *sql::GetConnection());
+    CSqlFindItemDlg subjects(nullptr, *sql::GetConnection());
+    const struct {
+        SqlFindDialog* dialog;
+        QLineEdit* field;
+    } cases[] = {{&images, images.NameField()}, {&subjects, subjects.Field(CSqlFindItemDlg::ByName)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog->windowTitle().toStdString());
+        c.dialog->show();
+        CPickList& list = *c.dialog->List();
+        EXPECT_GE(list.VisibleRows(), CPickList::kHintRows) << list.height();
+        c.field->setText(QStringLiteral("Sm"));
+        WaitForRows(*c.dialog);
+        ASSERT_EQ(list.GetCount(), 2);
+        const QImage drawn = list.grab().toImage();
+        const QRgb base = list.palette().color(QPalette::Base).rgb();
+        for (int row = 0; row < list.GetCount(); ++row) {
+            const QRect rect = list.GetItemRect(row);
+            ASSERT_TRUE(list.contentsRect().contains(rect)) << row;
+            bool inked = false;
+            for (int y = rect.top(); y <= rect.bottom() && !inked; ++y)
+                for (int x = rect.left(); x <= rect.right() && !inked; ++x)
+                    inked = drawn.pixel(x, y) != base;
+            EXPECT_TRUE(inked) << "row " << row << " is not drawn";
+        }
+        c.dialog->hide();
+    }
 }
 
 TEST_F(FindDialogsDb, TypingIntoTheNameWhileTheIdHoldsTextKeepsAndSearchesTheTypedText) {

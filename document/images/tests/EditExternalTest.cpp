@@ -104,6 +104,19 @@ TEST(EditExternal, APictureThatCannotBeExportedIsLeftOut) {
     EXPECT_TRUE(session.IsEditable(QStringLiteral("3")));
 }
 
+TEST(EditExternal, WithoutAnEditorTheOperatorLearnsWhereToSetOne) {
+    for (const char* program : {"", "  "}) {
+        ScopedReportCapture reports;
+        EditExternal session;
+        session.SetProgram(QString::fromLatin1(program));
+        session.AddImageFile(QStringLiteral("1"), QStringLiteral("/tmp/none.png"));
+        EXPECT_FALSE(session.Run());
+        ASSERT_EQ(reports.Count(), 1);
+        EXPECT_EQ(reports.Reports().at(0).text.toStdString(),
+                  "No image editing application is set. Choose one under File > Options, on the General page.");
+    }
+}
+
 TEST(EditExternal, AnEditorThatCannotStartIsReported) {
     ScopedReportCapture reports;
     EditExternal session;

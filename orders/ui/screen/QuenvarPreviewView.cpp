@@ -1,6 +1,6 @@
 #include "orders/ui/screen/QuenvarPreviewView.h"
 
-#include "base/errors/CurrentException.h"
+#include "base/errors/OperatorExplainedError.h"
 #include "base/options/Options.h"
 #include "base/ProgramEvents.h"
 #include "base/WaitCursor.h"
@@ -27,6 +27,10 @@ const QColor kMissingPicture(192, 0, 0);
 const QColor kMessage(128, 128, 128);
 constexpr double kLeftMargin = 0.5; // inches
 constexpr double kGap = 0.25;
+// A failure's text wraps at this many average characters, inside an edge
+// of this many pixels.
+constexpr int kFailureColumns = 36;
+constexpr int kFailureInset = 4;
 
 // One view at a time does idle work, also when a step runs a message loop.
 std::atomic<int> g_working{0};
@@ -62,6 +66,17 @@ QFont MessageFont() {
     QFont font(GetDialogFontName());
     font.setPixelSize(std::max(1, CGridCtrl::DialogBaseUnits().height()));
     return font;
+}
+
+// The box a page's failure shows in instead of the page: as large as its
+// text wrapped into a column (one pixel spare each way for the rounding of
+// the layout), at most the pane.
+QSize FailureBox(const QString& text, const QSize& pane) {
+    const QFontMetrics metrics(MessageFont());
+    const QRect column(0, 0, kFailureColumns * metrics.averageCharWidth(), pane.height());
+    const QSize needed = metrics.boundingRect(column, Qt::AlignCenter | Qt::TextWordWrap, text).size();
+    const QSize edges(2 * kFailureInset + 2, 2 * kFailureInset + 2);
+    return (needed + edges).boundedTo(pane);
 }
 
 } // namespace
@@ -105,7 +120,7 @@ CQuenvarPreviewView::CacheEntry& CQuenvarPreviewView::Build(PreviewPage& page) {
     try {
         entry.page = m_pageSource(page.componentKey, &entry.error);
     } catch (...) {
-        entry.error = CurrentException().ToQString();
+        entry.error = CurrentOperatorText();
     }
     if (!entry.page && entry.error.isEmpty())
         entry.error = tr("The page cannot be shown");
@@ -115,7 +130,7 @@ CQuenvarPreviewView::CacheEntry& CQuenvarPreviewView::Build(PreviewPage& page) {
         try {
             incomplete = entry.page->NeedsPreparation();
         } catch (...) {
-            entry.error = CurrentException().ToQString();
+            entry.error = CurrentOperatorText();
         }
     }
     page.state = incomplete ? kPreviewIncomplete : kPreviewComplete;
@@ -126,6 +141,9 @@ void CQuenvarPreviewView::RecordFailure(PreviewPage& page, const QString& text) 
     page.state = kPreviewComplete;
     if (CacheEntry* entry = Cached(page.componentKey))
         entry->error = text.isEmpty() ? tr("The page cannot be shown") : text;
+    // The failure takes the room its text needs, not the page's.
+    m_layoutNeeded = true;
+    update();
 }
 
 void CQuenvarPreviewView::Rebuild() {
@@ -172,11 +190,17 @@ void CQuenvarPreviewView::Rebuild() {
 bool CQuenvarPreviewView::LayOut() {
     if (width() <= 0 || height() <= 0)
         return false;
-    double total = 0;
+    const QSize pane = size();
+    double total = 0;    // the pages drawn to scale, inches
+    int failureRoom = 0; // the boxes of failures, pixels
     for (PreviewPage& page : m_pages) {
         CacheEntry* entry = Cached(page.componentKey);
         if (!entry)
             return false;
+        if (!entry->error.isEmpty()) {
+            failureRoom += FailureBox(entry->error, pane).width();
+            continue;
+        }
         pmvImage::MeasuredSize size;
         try {
             if (entry->page)
@@ -193,7 +217,19 @@ bool CQuenvarPreviewView::LayOut() {
         total += page.width;
     }
     const double heightInches = GetOptions().ViewSizeHeight > 0 ? GetOptions().ViewSizeHeight : 11.0;
-    m_scale = std::min(width() / (total + kGap * (m_pages.size() - 1) + 1), height() / heightInches);
+    const int room = std::max(1, width() - failureRoom);
+    m_scale = std::min(room / (total + kGap * (m_pages.size() - 1) + 1), height() / heightInches);
+    // A failure is as large as its text, whatever the scale: readable.
+    for (PreviewPage& page : m_pages) {
+        const CacheEntry* entry = Cached(page.componentKey);
+        if (entry->error.isEmpty())
+            continue;
+        const QSize box = FailureBox(entry->error, pane);
+        page.units = pmvImage::UnitsInch;
+        page.width = box.width() / m_scale;
+        page.height = box.height() / m_scale;
+        page.extra = 0;
+    }
     double left = kLeftMargin;
     const double middle = height() / m_scale / 2;
     for (PreviewPage& page : m_pages) {
@@ -250,7 +286,7 @@ void CQuenvarPreviewView::PaintPages(QImage& image) {
                     MarkUnfinished(image, page.rect);
                 continue;
             } catch (...) {
-                RecordFailure(page, CurrentException().ToQString());
+                RecordFailure(page, CurrentOperatorText());
             }
         }
         // The failure instead of the page.
@@ -259,7 +295,8 @@ void CQuenvarPreviewView::PaintPages(QImage& image) {
         painter.setPen(kMessage);
         painter.drawRect(page.rect.adjusted(0, 0, -1, -1));
         painter.setFont(MessageFont());
-        painter.drawText(page.rect.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, entry->error);
+        painter.drawText(page.rect.adjusted(kFailureInset, kFailureInset, -kFailureInset, -kFailureInset),
+                         Qt::AlignCenter | Qt::TextWordWrap, entry->error);
     }
 }
 
@@ -304,7 +341,7 @@ void CQuenvarPreviewView::OnIdlePass() {
                 page.state = kPreviewPreparing;
             }
         } catch (...) {
-            RecordFailure(page, CurrentException().ToQString());
+            RecordFailure(page, CurrentOperatorText());
         }
     }
     const int count = m_pages.size();
@@ -320,7 +357,7 @@ void CQuenvarPreviewView::OnIdlePass() {
         try {
             more = Cached(page.componentKey)->page->PrepareStep(step);
         } catch (...) {
-            RecordFailure(page, CurrentException().ToQString());
+            RecordFailure(page, CurrentOperatorText());
         }
         if (more) {
             m_startIndex = (m_startIndex + visited + 1) % count;

@@ -9,8 +9,10 @@
 // built.
 //
 // A page that fails to build, prepare or draw shows the failure's text in
-// its rectangle and counts as complete: it is not tried again on every pass,
-// but the next rebuild (another selection, a refresh) builds it afresh.
+// its place, in a box as large as the text (in the operator's words where
+// the error has them), not scaled with the pages, and counts as complete:
+// it is not tried again on every pass, but the next rebuild (another
+// selection, a refresh) builds it afresh.
 // The page cache keeps a page for as long as it was used during one of the
 // last two items shown, so switching back and forth builds nothing twice.
 #include "base/Event.h"

@@ -81,8 +81,11 @@ TEST(RefreshErrorDialogTest, OkClosesItAndSwitchingBackgroundRefreshOffDoes) {
     ShowRefreshWarning(QStringLiteral("A problem has occurred."), QStringLiteral("details"));
     CQuenvarRefreshErrorDlg* window = TheWindow(frame);
     ASSERT_NE(window, nullptr);
+    // A command failing for the same reason brings it forward while it shows.
+    EXPECT_TRUE(RaiseRefreshWarning());
     QTest::mouseClick(window->OkButton(), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(RaiseRefreshWarning());
 
     ShowRefreshWarning(QStringLiteral("Again."), QString());
     idlePass();

@@ -170,6 +170,11 @@ TEST_F(ImageCommandsDb, ANewUserAddsImagesOpensThePreviewsAndEditsAnImage) {
     EXPECT_EQ(reports.Reports().at(0).text,
               QStringLiteral("Application: %1\nError: No such file or directory").arg(GetOptions().EditImageEXE));
     EXPECT_TRUE(mainWindow.isEnabled());
+    // No editor set: the operator is told where to set one, once.
+    GetOptions().EditImageEXE.clear();
+    EXPECT_TRUE(document.Commands().Execute(ID_EDIT_IMAGE));
+    ASSERT_EQ(reports.Count(), 2);
+    EXPECT_TRUE(reports.Reports().at(1).text.startsWith("No image editing application is set."));
 
     EditWaitRunners().Set(noWait);
     ImageSelectionHooks().Set(noViews);

@@ -24,6 +24,7 @@
 #include "print/PrintWindow.h"
 #include "orders/engine/QuenvarDetailColumns.h"
 #include "orders/engine/QuenvarSettings.h"
+#include "orders/portal/RefreshWarning.h"
 #include "templates/DesignKinds.h"
 #include "templates/DesignTemplate.h"
 #include "templates/Designs.h"
@@ -35,6 +36,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -461,6 +463,32 @@ TEST_F(EnginePrintServerDown, AListThatCouldNotBeReadIsTheReasonNothingPrints) {
     ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
     EXPECT_EQ(texts.first().toStdString(), engine->OrderListFailure().toStdString());
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The refresh that could not read the list put up its warning: Print on
+// that list brings the warning to the front and shows no second box with
+// the same reason; once the operator has closed the warning, Print says it.
+TEST_F(EnginePrintServerDown, AWarningThatSaysWhyTheListIsUnreadComesForwardInsteadOfASecondBox) {
+    bool shown = false;
+    int raised = 0;
+    const RefreshWarningHook previous = SetRefreshWarningHook(
+            {[&shown](const QString&, const QString&) { shown = true; }, [&shown] { shown = false; },
+             [&] {
+                 raised += shown ? 1 : 0;
+                 return shown;
+             }});
+    const auto restore = qScopeGuard([&previous] { SetRefreshWarningHook(previous); });
+    server.Stop();
+    engine->ShowUnprinted(); // the refresh fails and warns
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(PrintReports().join('\n').toStdString(), "");
+    EXPECT_EQ(raised, 1);
+
+    shown = false; // closed by the operator
+    const QStringList texts = PrintReports();
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_EQ(texts.first().toStdString(), engine->OrderListFailure().toStdString());
+    EXPECT_TRUE(texts.first().startsWith("The database server cannot be reached")) << texts.first().toStdString();
 }
 
 } // namespace

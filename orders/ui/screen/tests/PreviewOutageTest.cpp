@@ -4,6 +4,8 @@
 #include "orders/ui/screen/QuenvarPreviewView.h"
 
 #include "base/sql/MySql.h"
+#include "controls/grid/GridCtrl.h"
+#include "controls/owner/DialogFont.h"
 #include "document/schema/JobSchema.h"
 #include "orders/engine/Quenvar.h"
 #include "orders/ui/screen/QuenvarQueueView.h"
@@ -12,6 +14,9 @@
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
 
 #include <memory>
 
@@ -84,6 +89,24 @@ protected:
     std::unique_ptr<CQuenvarQueueView> queue;
     std::unique_ptr<CQuenvarPreviewView> preview;
 };
+
+// While the server is away, the page says so in the operator's words, in a
+// box that holds the whole text in the preview's message font.
+TEST_F(PreviewOutageTest, APageThatFailsWhileTheServerIsAwaySaysSoReadably) {
+    server.Stop();
+    const QString error = QString::fromStdString(Select("70"));
+    EXPECT_TRUE(error.startsWith("The database server cannot be reached")) << error.toStdString();
+    QImage image(preview->size(), QImage::Format_RGB32);
+    preview->PaintTo(image);
+    const QRect box = preview->Pages().first().rect;
+    QFont font(GetDialogFontName());
+    font.setPixelSize(CGridCtrl::DialogBaseUnits().height());
+    const QRect inside = box.adjusted(2, 2, -2, -2);
+    const QRect text = QFontMetrics(font).boundingRect(inside, Qt::AlignCenter | Qt::TextWordWrap, error);
+    EXPECT_TRUE(inside.contains(text)) << "box " << box.width() << "x" << box.height() << ", text " << text.width()
+                                       << "x" << text.height();
+    EXPECT_TRUE(image.rect().contains(box));
+}
 
 // A page that failed while the server was away is built again once it is
 // back, by selecting its item again and by a refresh (which selects anew).

@@ -40,6 +40,12 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             // 16,384 x 16,384 pixels of one run, an end of line and an end
             // of bitmap.
             {"bmp-rle-short.bmp", E_FAIL, "its run-length data ends before the last row of the 16384 x 16384"},
+            // 11,585 x 11,585 pixels, 131 KB of zero bytes for its first scan,
+            // then 600 empty scans.
+            {"jpeg-empty-scans.jpg", E_FAIL, "it has more than the 500 scans a picture may have"},
+            // 4,000 x 4,000 pixels, 16 KB of zero bytes for the first codes of
+            // its 1.5 million blocks.
+            {"jpeg-zero-dc.jpg", E_FAIL, "its 16166 bytes cannot hold the picture its header claims"},
             // 20,000 x 20,000 pixels of 2 bits, the data's check sum wrong.
             {"png-2bit-bad-crc.png", E_FAIL, "the check sum of its IDAT chunk does not match its data"},
             // 16 x 16 pixels in a tile of 65,520 x 65,520.

@@ -1,11 +1,15 @@
 // Pictures whose data must back the size their header claims before a
 // decoder allocates it: run-length BMP reaching its last row, PNG check sums
-// and lengths. Well-formed files of each kind still read.
+// and lengths, PMVB strips of any size unpacked straight into the picture.
+// Well-formed files of each kind still read.
 #include "Fixtures.h"
 #include "imaging/codecs/DibCodecs.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +95,50 @@ QByteArray twoBitPng(const QByteArray& idats, const QByteArray& before = QByteAr
     header[8] = 2; // bits a sample
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + before + idats +
            pngChunk("IEND", QByteArray());
+}
+
+// A version 2 or 3 PMVB of one strip holding every row: zero bytes, so a
+// black picture and a clear mask. Version 3 packs them as zstd run-length
+// blocks, the last marked as the frame's end unless `whole` is false;
+// version 2 as one zlib stream.
+QByteArray oneStripPmvb(quint16 version, quint32 width, quint32 height, quint8 format, bool mask, bool whole = true) {
+    QByteArray bytes(36, '\0');
+    char* p = bytes.data();
+    std::memcpy(p, "PMVB", 4);
+    qToLittleEndian<quint16>(version, p + 4);
+    qToLittleEndian<quint32>(width, p + 6);
+    qToLittleEndian<quint32>(height, p + 10);
+    p[14] = char(format);
+    qToLittleEndian<qint32>(-1, p + 31);
+    p[35] = mask ? 1 : 0;
+    const qint64 raw = qint64(width) * height * ((format == 1 ? 1 : format == 2 ? 3 : 4) + (mask ? 1 : 0));
+    QByteArray strip;
+    if (version == 2) {
+        strip = zlibOf(QByteArray(int(raw), '\0'));
+    } else {
+        strip = QByteArray("\x28\xB5\x2F\xFD\x00\x38", 6); // magic; no size; a 128 KiB window
+        for (qint64 left = raw; left > 0;) {
+            const quint32 size = quint32(std::min<qint64>(left, 128 * 1024));
+            left -= size;
+            QByteArray block(4, '\0');
+            qToLittleEndian<quint32>((size << 3) | (1u << 1) | (whole && left == 0 ? 1u : 0u), block.data());
+            block[3] = '\0'; // the byte repeated
+            strip += block;
+        }
+    }
+    QByteArray table(12, '\0');
+    qToLittleEndian<quint32>(height, table.data());
+    qToLittleEndian<quint32>(1, table.data() + 4);
+    qToLittleEndian<quint32>(quint32(strip.size()), table.data() + 8);
+    return bytes + table + strip;
+}
+
+bool allPixels(const QImage& image, QRgb colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != colour)
+                return false;
+    return true;
 }
 
 } // namespace
@@ -205,4 +253,39 @@ TEST(PictureData, InterlacedPngReads) {
     const Status status = target.loadFile(interlaced);
     ASSERT_TRUE(status.isOk()) << status.text().toStdString();
     EXPECT_TRUE(samePixels(target.image(), picture));
+}
+
+// A strip larger than our writer makes (an old or foreign file's) unpacks
+// row by row into the picture: it costs the picture and little more. One
+// whose frame never ends is refused before the picture is taken.
+TEST(PictureData, PmvbStripsOfAnySizeUnpackIntoThePicture) {
+    constexpr quint8 kGrey = 1, kRgb = 2;
+    const struct {
+        const char* name;
+        QByteArray pmvb;
+        bool reads;
+        bool mask;
+    } cases[] = {
+            {"zstd, RGB", oneStripPmvb(3, 4000, 2000, kRgb, false), true, false},
+            {"zstd, grey with a mask", oneStripPmvb(3, 3000, 2000, kGrey, true), true, true},
+            {"zlib, RGB", oneStripPmvb(2, 4000, 2000, kRgb, false), true, false},
+            {"zstd, its frame never ending", oneStripPmvb(3, 4000, 2000, kRgb, false, false), false, false},
+    };
+    for (const auto& c : cases) {
+        Dib target;
+        Status status;
+        const qint64 growth = peakGrowth([&] { status = target.loadBytes(c.pmvb); });
+        if (!c.reads) {
+            EXPECT_EQ(status.text().toStdString(), "Truncated or corrupt PMVB image data") << c.name;
+            EXPECT_LT(growth, 8 << 20) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+        const QImage image = target.image();
+        EXPECT_LT(growth, image.sizeInBytes() + target.maskImage().sizeInBytes() + (8 << 20)) << c.name;
+        EXPECT_TRUE(allPixels(image, kBlack)) << c.name;
+        if (c.mask) {
+            EXPECT_TRUE(allPixels(target.maskImage(), kBlack)) << c.name;
+        }
+    }
 }

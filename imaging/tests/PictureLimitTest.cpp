@@ -46,6 +46,9 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             // 4,000 x 4,000 pixels, 16 KB of zero bytes for the first codes of
             // its 1.5 million blocks.
             {"jpeg-zero-dc.jpg", E_FAIL, "its 16166 bytes cannot hold the picture its header claims"},
+            // 20,000 x 20,000 pixels in one strip of zstd run-length blocks,
+            // its frame never ended.
+            {"pmvb-zstd-runs.pmvb", E_FAIL, "Truncated or corrupt PMVB image data"},
             // 20,000 x 20,000 pixels of 2 bits, the data's check sum wrong.
             {"png-2bit-bad-crc.png", E_FAIL, "the check sum of its IDAT chunk does not match its data"},
             // 16 x 16 pixels in a tile of 65,520 x 65,520.

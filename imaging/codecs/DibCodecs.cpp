@@ -90,7 +90,7 @@ Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out) {
             return size;
     }
     if (format == FormatBmp || format == FormatPng) {
-        const Status truncated = format == FormatBmp ? bmpTruncation(bytes) : pngTruncation(bytes);
+        const Status truncated = format == FormatBmp ? bmpTruncation(bytes) : pngDataRefusal(bytes);
         if (!truncated.isOk())
             return truncated;
     }

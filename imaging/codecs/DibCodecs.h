@@ -42,13 +42,15 @@ QByteArray encodeImage(const Decoded& picture, int format, int quality);
 Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out);
 
 // Per-format pieces.
-// A BMP whose file ends before the pixels its header claims: the refusal
-// (Qt's reader takes it, the missing rows black); ok otherwise.
+// A BMP whose file ends before the pixels its header claims, or whose
+// run-length data stops short of its last row: the refusal (Qt's reader
+// takes it, the missing rows black); ok otherwise.
 Status bmpTruncation(const QByteArray& bytes);
-// A PNG whose compressed data cannot hold the rows its header claims: the
-// refusal (Qt's reader would allocate the whole picture first); ok
+// A PNG whose compressed data cannot hold the rows its header claims, or
+// whose check sums (a critical chunk's CRC, the data's Adler-32) show damage:
+// the refusal (Qt's reader would allocate the whole picture first); ok
 // otherwise.
-Status pngTruncation(const QByteArray& bytes);
+Status pngDataRefusal(const QByteArray& bytes);
 
 Status decodeTga(const QByteArray& bytes, Decoded* out);
 bool tgaHeader(const QByteArray& head, HeaderInfo* out);

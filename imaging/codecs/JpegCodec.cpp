@@ -1,20 +1,14 @@
 #include "imaging/codecs/JpegCodec.h"
 
 #include "imaging/bitmap/Dib.h"
-#include "imaging/bitmap/PixelPool.h"
+#include "imaging/codecs/JpegDecoder.h"
+#include "imaging/codecs/JpegLayout.h"
 #include "imaging/codecs/PictureLimit.h"
 
 #include <QtEndian>
 #include <QtGlobal>
 
 #include <turbojpeg.h>
-// libjpeg itself, for the warnings TurboJPEG does not tell apart; its
-// message codes depend on its configuration, so jpeglib.h comes first.
-#include <csetjmp>
-#include <cstdio>
-#include <jpeglib.h>
-
-#include <jerror.h>
 
 #include <limits>
 #include <memory>
@@ -119,176 +113,32 @@ void writeJfifDensity(unsigned char* jpeg, unsigned long size, int dotsPerMetreX
     qToBigEndian<quint16>(density(inches ? inchY : cmY), jpeg + kJfifDensityYOffset);
 }
 
-// What decoding a stream that TurboJPEG warned about finds out. TurboJPEG
-// tells only that there was a warning (and the text of the first); libjpeg
-// itself tells each one. Plain C data only: libjpeg leaves its errors by
-// longjmp.
-struct WarningCheck {
-    bool endOfFile = false;  // the data ran out before the end marker
-    bool overBudget = false; // decoding needed more memory than the check may use
-    bool multipleScans = false;
-    bool damaged = false; // a warning after which pixels are grey or garbled
-    char text[JMSG_LENGTH_MAX] = {};
-    char endOfFileText[JMSG_LENGTH_MAX] = {};
-};
-
-struct CheckingErrors {
-    jpeg_error_mgr manager; // first: libjpeg hands this back as the whole
-    jmp_buf fatal;
-    WarningCheck* check;
-};
-
-// The warnings after which the rest of the picture is grey or garbled: a
-// marker (a real one, or the one put where the data ran out), a bad code or
-// a lost restart point stood where data was due. The others lose no pixels:
-// bytes between the data and a marker, an unknown JFIF revision or Adobe
-// transform, a bad ICC marker, odd scan parameters or progression. The data
-// running out is told apart afterwards.
-void OnCheckedMessage(j_common_ptr info, int level) {
-    if (level >= 0)
-        return; // trace messages
-    auto* errors = reinterpret_cast<CheckingErrors*>(info->err);
-    WarningCheck* check = errors->check;
-    const int code = info->err->msg_code;
-    if (code == JWRN_JPEG_EOF) {
-        if (!check->endOfFile)
-            info->err->format_message(info, check->endOfFileText);
-        check->endOfFile = true;
-        return;
-    }
-    const bool damages = code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE ||
-                         code == JWRN_MUST_RESYNC;
-    if (damages && !check->damaged) {
-        check->damaged = true;
-        info->err->format_message(info, check->text);
-        // The picture is refused: the rest need not be read.
-        longjmp(errors->fatal, 1);
-    }
-}
-
-void OnCheckedError(j_common_ptr info) {
-    auto* errors = reinterpret_cast<CheckingErrors*>(info->err);
-    if (info->err->msg_code == JERR_NO_BACKING_STORE)
-        errors->check->overBudget = true;
-    else
-        errors->check->damaged = true;
-    info->err->format_message(info, errors->check->text);
-    longjmp(errors->fatal, 1);
-}
-
-// What the check may have libjpeg allocate: row buffers at an eighth of the
-// size, or the coefficients of a progressive picture a few megapixels large.
-constexpr long kCheckMemory = 48l << 20;
-
-// Decodes the stream once more at an eighth of its size (every code is
-// still read) and notes its warnings, within kCheckMemory.
-void CheckWarnings(const unsigned char* data, unsigned long size, WarningCheck* check) {
-    jpeg_decompress_struct info;
-    CheckingErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.emit_message = OnCheckedMessage;
-    errors.manager.error_exit = OnCheckedError;
-    errors.check = check;
-    jpeg_create_decompress(&info);
-    info.mem->max_memory_to_use = kCheckMemory;
-    if (setjmp(errors.fatal) == 0) {
-        jpeg_mem_src(&info, data, size);
-        jpeg_read_header(&info, TRUE);
-        check->multipleScans = jpeg_has_multiple_scans(&info);
-        info.scale_num = 1;
-        info.scale_denom = 8;
-        info.dct_method = JDCT_IFAST;
-        jpeg_start_decompress(&info);
-        const JDIMENSION rowBytes = info.output_width * JDIMENSION(info.output_components);
-        JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, rowBytes, 1);
-        while (info.output_scanline < info.output_height)
-            jpeg_read_scanlines(&info, row, 1);
-        jpeg_finish_decompress(&info);
-    }
-    jpeg_destroy_decompress(&info);
-}
-
-// Ok for a stream whose warnings lose no pixels; otherwise the refusal.
-Status RefusalOfWarnings(const QByteArray& bytes) {
-    WarningCheck check;
-    CheckWarnings(bytesOf(bytes), static_cast<unsigned long>(bytes.size()), &check);
-    // The data running out loses pixels when codes were still due (a marker
-    // stood where data was: damaged too), or when the picture has further
-    // scans that may be missing. Of a one-scan picture whose codes were all
-    // there, only the end marker is missing.
-    const bool cutShort = check.endOfFile && (check.damaged || check.multipleScans);
-    if (cutShort)
-        return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: the file ends before the picture does; it "
-                                             "was not copied whole (%1)")
-                                      .arg(QString::fromLocal8Bit(check.endOfFileText)));
-    if (check.damaged)
-        return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: the picture data is damaged (%1)")
-                                      .arg(QString::fromLocal8Bit(check.text)));
-    if (check.overBudget)
-        return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: its %1 bytes cannot hold the picture its "
-                                             "header claims")
-                                      .arg(bytes.size()));
-    return Status::ok();
-}
-
-bool isRestartMarker(uchar marker) {
-    return marker >= 0xD0 && marker <= 0xD7;
-}
-
-// Where the entropy-coded data starting at `at` ends: at the first marker
-// other than a stuffed 0xFF 0x00 or a restart marker, or at the end.
-qint64 endOfEntropyCodedData(const uchar* p, qint64 size, qint64 at) {
-    for (; at + 1 < size; ++at)
-        if (p[at] == 0xFF && p[at + 1] != 0x00 && !isRestartMarker(p[at + 1]))
-            return at;
-    return size;
-}
-
-// The bytes of the stream's entropy-coded scans, where its pixels are
-// packed: without the headers, tables and metadata, and without whatever
-// follows the end marker or a segment that runs past the end of the bytes.
-// Bytes between segments are skipped as libjpeg skips them.
-qint64 entropyCodedBytes(const QByteArray& bytes) {
-    constexpr uchar kTem = 0x01, kStartOfScan = 0xDA, kEndOfImage = 0xD9;
-    const auto* p = bytesOf(bytes);
-    const qint64 size = bytes.size();
-    qint64 total = 0;
-    qint64 at = 2; // after the start-of-image marker
-    while (at < size) {
-        if (p[at] != 0xFF) {
-            ++at;
-            continue;
-        }
-        while (at < size && p[at] == 0xFF) // fill bytes before a marker
-            ++at;
-        if (at >= size || p[at] == kEndOfImage)
-            break;
-        const uchar marker = p[at++];
-        if (marker == kTem || isRestartMarker(marker))
-            continue; // no length follows
-        if (at + 2 > size)
-            break;
-        const qint64 length = qFromBigEndian<quint16>(p + at);
-        if (length < 2 || at + length > size)
-            break;
-        at += length;
-        if (marker == kStartOfScan) {
-            const qint64 end = endOfEntropyCodedData(p, size, at);
-            total += end - at;
-            at = end;
-        }
-    }
-    return total;
-}
-
 // Huffman codes take at least a bit for each 8 x 8 block of a component;
 // even the flattest camera or scanner picture needs more than a byte of
 // its scans for a few hundred pixels. A header claiming far more pixels
 // than that is checked before its bitmap is allocated.
 constexpr qint64 kMostPixelsPerByte = 1024;
 
-bool claimsMoreThanItsData(const QByteArray& bytes, const JpegHeader& header) {
-    return qint64(header.width) * header.height > entropyCodedBytes(bytes) * kMostPixelsPerByte;
+bool claimsMoreThanItsData(const JpegLayout& layout, const JpegHeader& header) {
+    return qint64(header.width) * header.height > layout.entropyCodedBytes * kMostPixelsPerByte;
+}
+
+// The first code of every block, its DC difference, takes at least a bit
+// of Huffman-coded data, in every picture whose blocks are all there.
+bool blocksOutnumberTheirBits(const JpegLayout& layout) {
+    return layout.huffman && layout.entropyCodedBytes * 8 < layout.blocks;
+}
+
+// What the decoder may allocate: a picture of several scans holds the
+// coefficients of all its blocks at once (whatever scale it is decoded
+// at), every picture some rows besides. Without a frame found, what a
+// picture of the header's size holds at most: four components sampled
+// whole.
+long decoderMemory(const JpegLayout& layout, const JpegHeader& header) {
+    constexpr qint64 kRowsAndTables = 64 << 20;
+    const qint64 coefficients =
+            layout.frame ? layout.coefficientBytes : (qint64(header.width) + 15) * (header.height + 15) * 4 * 2;
+    return long(coefficients + kRowsAndTables);
 }
 
 } // namespace
@@ -320,13 +170,20 @@ Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out) {
     const Status limit = refusalOfPictureSize(header.width, header.height, QStringLiteral("JPEG"));
     if (!limit.isOk())
         return limit;
+    // Every decode below passes over all blocks once a scan: the scans are
+    // counted before any starts.
+    const JpegLayout layout = jpegLayout(bytes);
+    if (layout.scans > kMostJpegScans)
+        return jpegTooManyScans();
     // Rare in a lab, CMYK pictures go to Qt's decoder, which knows the Adobe
     // inversions but takes any stream it can start on.
-    if (header.cmyk || claimsMoreThanItsData(bytes, header)) {
-        const Status refusal = RefusalOfWarnings(bytes);
+    if (header.cmyk || claimsMoreThanItsData(layout, header)) {
+        const Status refusal = refusalOfJpegWarnings(bytes);
         if (refusal.failed())
             return refusal;
     }
+    if (blocksOutnumberTheirBits(layout))
+        return jpegCannotHold(bytes.size());
     if (header.cmyk) {
         Status status = decodeWithQt(bytes, FormatJpeg, out);
         if (status.isOk() && scale != JpegScale::Full)
@@ -334,24 +191,10 @@ Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out) {
                     out->image.scaled(jpegScaledSize(header, scale), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         return status;
     }
-    const QSize size = jpegScaledSize(header, scale);
-    QImage image = pooledImage(size, header.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    if (image.isNull())
-        return Status(E_OUTOFMEMORY,
-                      QStringLiteral("No memory for a %1 x %2 bitmap").arg(size.width()).arg(size.height()));
-    const TjHandle handle(tjInitDecompress());
-    if (!handle)
-        return Status(E_OUTOFMEMORY, QStringLiteral("Cannot start the JPEG decoder"));
-    if (tjDecompress2(handle.get(), bytesOf(bytes), static_cast<unsigned long>(bytes.size()), image.bits(),
-                      size.width(), image.bytesPerLine(), size.height(), header.grey ? TJPF_GRAY : kRgb32Layout,
-                      TJFLAG_ACCURATEDCT) != 0) {
-        if (tjGetErrorCode(handle.get()) != TJERR_WARNING)
-            return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: %1").arg(tjText(handle.get())));
-        // A warning: the picture is taken only when no pixel was lost.
-        const Status refusal = RefusalOfWarnings(bytes);
-        if (refusal.failed())
-            return refusal;
-    }
+    QImage image;
+    const Status status = decodeJpegRows(bytes, int(scale), header.grey, decoderMemory(layout, header), &image);
+    if (!status.isOk())
+        return status;
     readJfifDensity(bytes, &image);
     out->dpiX = image.dotsPerMeterX() * 0.0254;
     out->dpiY = image.dotsPerMeterY() * 0.0254;

@@ -1,10 +1,12 @@
 #pragma once
-// JPEG through libjpeg-turbo's TurboJPEG API, straight between the file's
-// bytes and the bitmap's rows: no intermediate picture and no per-pixel
-// conversion on our side. The bytes written are those of a baseline JPEG
+// JPEG through libjpeg-turbo, straight between the file's bytes and the
+// bitmap's rows: no intermediate picture and no per-pixel conversion on our
+// side. Written through its TurboJPEG API: the bytes of a baseline JPEG
 // with 4:2:0 chroma (grey pictures: one channel), Huffman tables not
 // optimised and the accurate integer DCT, with a JFIF header carrying the
-// resolution.
+// resolution. Read through libjpeg itself within the program's limits
+// (JpegDecoder.h), after the stream's layout (JpegLayout.h) has shown that
+// its bytes can hold the picture its header claims.
 #include "imaging/codecs/DibCodecs.h"
 
 #include <QByteArray>
@@ -29,8 +31,11 @@ bool readJpegHeader(const QByteArray& bytes, JpegHeader* out);
 QSize jpegScaledSize(const JpegHeader& header, JpegScale scale);
 
 // Decodes into a Grayscale8 or RGB32 picture with the JFIF resolution.
-// A picture the decoder could only partly read (a truncated file) is kept,
-// with the missing part grey, as a viewer shows it.
+// Refused with a text: a picture of more than kMostJpegScans scans, or
+// whose bytes cannot hold the blocks its header claims, before any decoder
+// starts; one whose data is damaged or runs out before the picture does as
+// soon as the decoder finds it (a one-scan picture whose end marker alone
+// is missing is kept).
 Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out);
 
 // What the JFIF header says when no resolution (dpi 0) is given: the

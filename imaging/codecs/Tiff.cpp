@@ -7,6 +7,7 @@
 
 #include "imaging/bitmap/Dib.h"
 #include "imaging/bitmap/PixelPacking.h"
+#include "imaging/codecs/PictureLimit.h"
 
 #include <QImageReader>
 #include <QMap>
@@ -37,6 +38,8 @@ enum Tag : quint16 {
     YResolution = 283,
     PlanarConfiguration = 284,
     ResolutionUnit = 296,
+    TileWidth = 322,
+    TileLength = 323,
     TileOffsets = 324,
     TileByteCounts = 325,
     ExtraSamples = 338,
@@ -61,6 +64,8 @@ bool isTagWeRead(quint16 tag) {
     case YResolution:
     case PlanarConfiguration:
     case ResolutionUnit:
+    case TileWidth:
+    case TileLength:
     case TileOffsets:
     case TileByteCounts:
     case ExtraSamples:
@@ -323,10 +328,41 @@ quint64 mostExpansion(qint64 compression, bool oneBitSample) {
     }
 }
 
+// How many pixels the strips or tiles hold: a tiled picture's tiles cover
+// it whole and reach past its right and bottom edges. In floating point:
+// tiles far past the picture may not fit 64 bits.
+double packedPixels(const Tags& tags) {
+    const double width = double(firstInteger(tags, ImageWidth, 0));
+    const double height = double(firstInteger(tags, ImageLength, 0));
+    const double tileWidth = double(firstInteger(tags, TileWidth, 0));
+    const double tileLength = double(firstInteger(tags, TileLength, 0));
+    if (tileWidth <= 0 || tileLength <= 0)
+        return width * height;
+    return std::ceil(width / tileWidth) * tileWidth * std::ceil(height / tileLength) * tileLength;
+}
+
+// Why the tiles cannot be read: Qt's plug-in takes the memory of a whole
+// tile before reading it, so a tile is held to the picture limit.
+QString tilesRefusal(const Tags& tags) {
+    if (!tags.contains(TileWidth) && !tags.contains(TileLength))
+        return QString();
+    const qint64 tileWidth = firstInteger(tags, TileWidth, 0);
+    const qint64 tileLength = firstInteger(tags, TileLength, 0);
+    if (tileWidth <= 0 || tileLength <= 0)
+        return QStringLiteral("Invalid TIFF tiles");
+    if (tileWidth * tileLength > pictureLimit())
+        return QStringLiteral("Invalid TIFF tiles: a tile of %1 x %2 pixels is more than the %3 megapixels a "
+                              "picture may have")
+                .arg(tileWidth)
+                .arg(tileLength)
+                .arg(pictureLimit() / 1'000'000);
+    return QString();
+}
+
 // Why the strips cannot hold the picture the directory claims (a file cut
-// short, or a few bytes claiming a huge picture or many samples a pixel,
-// for which Qt's plug-in would allocate before reading a strip); empty
-// otherwise.
+// short, or a few bytes claiming a huge picture, tiles or many samples a
+// pixel, for which Qt's plug-in would allocate before reading a strip);
+// empty otherwise.
 QString packedChunksRefusal(const Tags& tags) {
     const QVector<double> bits = tags.value(BitsPerSample, QVector<double>{1});
     const quint64 spp = static_cast<quint64>(qBound<qint64>(1, firstInteger(tags, SamplesPerPixel, 1), 65535));
@@ -343,9 +379,8 @@ QString packedChunksRefusal(const Tags& tags) {
             bits.size() > 1 ? std::accumulate(bits.begin(), bits.end(), quint64(0),
                                               [](quint64 sum, double b) { return sum + quint64(qBound(1.0, b, 64.0)); })
                             : quint64(qBound(1.0, bits.value(0), 64.0)) * spp;
-    const quint64 pictureBytes = static_cast<quint64>(firstInteger(tags, ImageWidth, 0)) *
-                                 static_cast<quint64>(firstInteger(tags, ImageLength, 0)) * bitsPerPixel / 8;
-    if (pictureBytes > packed * expansion + 4096)
+    const double pictureBytes = packedPixels(tags) * double(bitsPerPixel) / 8;
+    if (pictureBytes > double(packed * expansion + 4096))
         return QStringLiteral("Truncated TIFF image: its strips cannot hold the picture the directory claims");
     return QString();
 }
@@ -357,6 +392,9 @@ Status decodeWithPlugin(const QByteArray& bytes, const Reader& reader, const Tag
     const QString chunks = chunksRefusal(reader, tags, bytes.size());
     if (!chunks.isEmpty())
         return Status(E_FAIL, chunks);
+    const QString tiles = tilesRefusal(tags);
+    if (!tiles.isEmpty())
+        return Status(E_FAIL, tiles);
     const QString packed = packedChunksRefusal(tags);
     if (!packed.isEmpty())
         return Status(E_FAIL, packed);

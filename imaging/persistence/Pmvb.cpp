@@ -58,10 +58,10 @@ constexpr quint64 kZstdMostExpansion = 32768;
 // Raw bytes a strip aims at: big enough that the packing loses nothing worth
 // having to the cuts, small enough that a page makes work for every core.
 constexpr quint64 kStripBytes = 256 * 1024;
-// The most a strip's unpacking takes before its data has shown it holds
-// more: the writer's strips (kStripBytes, or one row of a picture up to
-// 262,140 pixels wide with its mask) fit at once.
-constexpr size_t kStripFirstBytes = 4u << 20;
+// The largest strip unpacked in one call: the writer's strips (kStripBytes,
+// or one row of a picture up to 262,140 pixels wide with its mask) fit.
+// Larger ones unpack row by row straight into the picture.
+constexpr size_t kOneCallStripBytes = 4u << 20;
 constexpr int kStripTableEntry = 4;
 
 enum PixelFormat : quint8 { Gray8 = 1, Rgb888 = 2, Argb32 = 3 };
@@ -406,7 +406,7 @@ Status unpackWholeStream(const QByteArray& bytes, const Header& h, quint64 expec
     return Status::ok();
 }
 
-// One strip of version 2 (zlib) or 3 (zstd) of at most kStripFirstBytes
+// One strip of version 2 (zlib) or 3 (zstd) of at most kOneCallStripBytes
 // into exactly `size` bytes, in one call.
 bool unpackSmallStrip(quint16 version, const uchar* packed, size_t packedSize, uchar* raw, size_t size) {
     if (version == kDeflateStripVersion) {
@@ -416,73 +416,6 @@ bool unpackSmallStrip(quint16 version, const uchar* packed, size_t packedSize, u
     }
     ZSTD_DCtx* decompressor = threadDecompressor();
     return decompressor && ZSTD_decompressDCtx(decompressor, raw, size, packed, packedSize) == size;
-}
-
-// The room for a larger strip's next piece: twice what it unpacked so far,
-// never more than the strip's size.
-void growForMore(std::vector<uchar>& raw, size_t size) {
-    raw.resize(std::min(size, std::max(kStripFirstBytes, raw.size() * 2)));
-}
-
-// A zlib strip larger than kStripFirstBytes, inflated piece by piece into
-// memory taken as it unpacks.
-bool inflateLargeStrip(const uchar* packed, size_t packedSize, std::vector<uchar>& raw, size_t size) {
-    z_stream stream{};
-    if (packedSize > std::numeric_limits<uInt>::max() || inflateInit(&stream) != Z_OK)
-        return false;
-    stream.next_in = const_cast<Bytef*>(packed);
-    stream.avail_in = static_cast<uInt>(packedSize);
-    // Each call that returns Z_OK made progress; one that cannot (the data
-    // ends early, or holds more than the strip) ends the loop.
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        if (stream.total_out == raw.size() && raw.size() < size)
-            growForMore(raw, size);
-        stream.next_out = raw.data() + stream.total_out;
-        stream.avail_out = static_cast<uInt>(raw.size() - stream.total_out);
-        rc = inflate(&stream, Z_NO_FLUSH);
-    }
-    const bool whole = rc == Z_STREAM_END && stream.total_out == size;
-    inflateEnd(&stream);
-    return whole;
-}
-
-// A zstd strip larger than kStripFirstBytes, decompressed piece by piece
-// into memory taken as it unpacks.
-bool decompressLargeStrip(const uchar* packed, size_t packedSize, std::vector<uchar>& raw, size_t size) {
-    ZSTD_DCtx* decompressor = threadDecompressor();
-    if (!decompressor || ZSTD_isError(ZSTD_DCtx_reset(decompressor, ZSTD_reset_session_only)))
-        return false;
-    ZSTD_inBuffer in{packed, packedSize, 0};
-    ZSTD_outBuffer out{nullptr, 0, 0};
-    // Until every frame is read; a call that makes no progress (the data
-    // ends inside a frame, or it holds more than the strip) fails.
-    size_t rc = 1;
-    while (in.pos < in.size || rc != 0) {
-        if (out.pos == raw.size() && raw.size() < size)
-            growForMore(raw, size);
-        out.dst = raw.data();
-        out.size = raw.size();
-        const size_t before = in.pos + out.pos;
-        rc = ZSTD_decompressStream(decompressor, &out, &in);
-        if (ZSTD_isError(rc) || in.pos + out.pos == before)
-            return false;
-    }
-    return out.pos == size;
-}
-
-// One strip of version 2 (zlib) or 3 (zstd) into exactly `size` bytes in
-// `raw`. A strip larger than the writer makes takes its memory only as its
-// data unpacks, so a damaged one claiming a huge strip fails early.
-bool unpackStrip(quint16 version, const uchar* packed, size_t packedSize, std::vector<uchar>& raw, size_t size) {
-    if (size <= kStripFirstBytes) {
-        raw.resize(size);
-        return unpackSmallStrip(version, packed, packedSize, raw.data(), size);
-    }
-    raw.clear();
-    const bool whole = version == kDeflateStripVersion ? inflateLargeStrip(packed, packedSize, raw, size)
-                                                       : decompressLargeStrip(packed, packedSize, raw, size);
-    return whole && raw.size() == size;
 }
 
 // Where each strip of version 2 or 3 lies, and the rows each holds.
@@ -495,16 +428,148 @@ size_t stripRawSize(const Header& h, const StripRows& rows) {
     return size_t(rows.count) * (size_t(h.width) * bytesPerPixel(h.format) + (h.hasMask ? size_t(h.width) : 0));
 }
 
-// Whether a strip's packed bytes begin as a zlib stream (version 2) or a
-// zstd frame no larger than the strip (version 3) begins: garbage is
-// refused before the picture's memory is taken.
-bool stripStartsWell(quint16 version, const uchar* packed, size_t packedSize, size_t rawSize) {
+// A strip holds its picture rows, then as many mask rows: the bytes of its
+// row `index` in that order.
+size_t stripRowBytes(const Header& h, const StripRows& rows, int index) {
+    return index < rows.count ? size_t(h.width) * bytesPerPixel(h.format) : size_t(h.width);
+}
+
+// Row `index` of a strip, as stored, into the picture or its mask.
+void storeStripRow(const Header& h, const StripRows& rows, int index, uchar* stored, QImage& image, QImage& mask) {
+    const int w = static_cast<int>(h.width);
+    if (index < rows.count) {
+        differenceDecode(stored, size_t(w) * bytesPerPixel(h.format), size_t(bytesPerPixel(h.format)));
+        unpackRow(h.format, stored, w, image.scanLine(rows.first + index));
+    } else {
+        differenceDecode(stored, size_t(w), 1);
+        std::memcpy(mask.scanLine(rows.first + index - rows.count), stored, static_cast<size_t>(w));
+    }
+}
+
+// Takes a strip's unpacked bytes in order and stores each row as it
+// completes, so a strip larger than the writer makes (an old or foreign
+// file's) costs one row of memory beside the picture.
+class StripRowSink {
+public:
+    StripRowSink(const Header& h, const StripRows& rows, QImage& image, QImage& mask)
+        : m_header(h), m_rows(rows), m_image(image), m_mask(mask), m_rowCount(rows.count * (h.hasMask ? 2 : 1)),
+          m_row(stripRowBytes(h, rows, 0)) {}
+
+    bool done() const { return m_next == m_rowCount; }
+    uchar* space() { return m_row.data() + m_filled; }
+    size_t room() const { return done() ? 0 : stripRowBytes(m_header, m_rows, m_next) - m_filled; }
+    void took(size_t bytes) {
+        m_filled += bytes;
+        if (done() || m_filled < stripRowBytes(m_header, m_rows, m_next))
+            return;
+        storeStripRow(m_header, m_rows, m_next, m_row.data(), m_image, m_mask);
+        m_filled = 0;
+        ++m_next;
+    }
+
+private:
+    const Header& m_header;
+    const StripRows m_rows;
+    QImage& m_image;
+    QImage& m_mask;
+    const int m_rowCount;
+    std::vector<uchar> m_row; // the largest row: a picture row
+    int m_next = 0;
+    size_t m_filled = 0;
+};
+
+// A zlib strip of any size inflated row by row into the picture; trailing
+// bytes after its stream are ignored, as the one-call path ignores them.
+bool inflateIntoRows(const uchar* packed, size_t packedSize, StripRowSink& sink) {
+    z_stream stream{};
+    if (packedSize > std::numeric_limits<uInt>::max() || inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(packed);
+    stream.avail_in = static_cast<uInt>(packedSize);
+    // Past the last row one byte of room: the stream must end without
+    // using it.
+    uchar beyond = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        const bool done = sink.done();
+        stream.next_out = done ? &beyond : sink.space();
+        stream.avail_out = done ? 1 : static_cast<uInt>(sink.room());
+        const uInt room = stream.avail_out;
+        rc = inflate(&stream, Z_NO_FLUSH);
+        if (done && stream.avail_out != room)
+            rc = Z_DATA_ERROR; // more than the strip holds
+        else if (!done)
+            sink.took(room - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return rc == Z_STREAM_END && sink.done();
+}
+
+// A zstd strip of any size decompressed row by row into the picture, until
+// every frame in it is read.
+bool decompressIntoRows(const uchar* packed, size_t packedSize, StripRowSink& sink) {
+    ZSTD_DCtx* decompressor = threadDecompressor();
+    if (!decompressor || ZSTD_isError(ZSTD_DCtx_reset(decompressor, ZSTD_reset_session_only)))
+        return false;
+    ZSTD_inBuffer in{packed, packedSize, 0};
+    uchar beyond = 0;
+    // A call that makes no progress (the data ends inside a frame) or
+    // unpacks past the last row fails.
+    size_t rc = 1;
+    while (in.pos < in.size || rc != 0) {
+        const bool done = sink.done();
+        ZSTD_outBuffer out{done ? &beyond : sink.space(), done ? 1 : sink.room(), 0};
+        const size_t before = in.pos;
+        rc = ZSTD_decompressStream(decompressor, &out, &in);
+        if (ZSTD_isError(rc) || (done && out.pos != 0) || in.pos + out.pos == before)
+            return false;
+        if (!done)
+            sink.took(out.pos);
+    }
+    return sink.done();
+}
+
+// One strip of version 2 (zlib) or 3 (zstd) into its rows of the picture
+// and mask. The writer's strips unpack in one call; a larger one unpacks
+// row by row, taking no memory of its claimed size.
+bool unpackStrip(quint16 version, const uchar* packed, size_t packedSize, const Header& h, const StripRows& rows,
+                 QImage& image, QImage& mask) {
+    const size_t size = stripRawSize(h, rows);
+    if (size > kOneCallStripBytes) {
+        StripRowSink sink(h, rows, image, mask);
+        return version == kDeflateStripVersion ? inflateIntoRows(packed, packedSize, sink)
+                                               : decompressIntoRows(packed, packedSize, sink);
+    }
+    std::vector<uchar> raw(size);
+    if (!unpackSmallStrip(version, packed, packedSize, raw.data(), size))
+        return false;
+    uchar* stored = raw.data();
+    for (int index = 0; index < rows.count * (h.hasMask ? 2 : 1); ++index) {
+        storeStripRow(h, rows, index, stored, image, mask);
+        stored += stripRowBytes(h, rows, index);
+    }
+    return true;
+}
+
+// Whether a strip's packed bytes begin as a zlib stream (version 2) or are
+// whole zstd frames (version 3), the first no larger than the strip: garbage,
+// or a frame cut short, is refused before the picture's memory is taken.
+bool stripLooksWhole(quint16 version, const uchar* packed, size_t packedSize, size_t rawSize) {
     if (version == kDeflateStripVersion) {
         constexpr int kDeflateMethod = 8;
         return packedSize >= 2 && (packed[0] & 0x0F) == kDeflateMethod && (packed[0] * 256 + packed[1]) % 31 == 0;
     }
     const unsigned long long declared = ZSTD_getFrameContentSize(packed, packedSize);
-    return declared != ZSTD_CONTENTSIZE_ERROR && (declared == ZSTD_CONTENTSIZE_UNKNOWN || declared <= rawSize);
+    if (declared == ZSTD_CONTENTSIZE_ERROR || (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared > rawSize))
+        return false;
+    // Each frame's blocks are walked to its last, without unpacking them.
+    for (size_t at = 0; at < packedSize;) {
+        const size_t frame = ZSTD_findFrameCompressedSize(packed + at, packedSize - at);
+        if (ZSTD_isError(frame))
+            return false;
+        at += frame;
+    }
+    return packedSize > 0;
 }
 
 // Versions 2 and 3: the strip table, read and checked before anything is
@@ -532,7 +597,7 @@ Status readStripTable(const QByteArray& bytes, const Header& h, StripTable* tabl
         return corrupt();
     for (quint32 i = 0; i < stripCount; ++i) {
         const StripRows rows = stripRows(int(i), table->stripHeight, static_cast<int>(h.height));
-        if (!stripStartsWell(h.version, p + offsets[i], offsets[i + 1] - offsets[i], stripRawSize(h, rows)))
+        if (!stripLooksWhole(h.version, p + offsets[i], offsets[i + 1] - offsets[i], stripRawSize(h, rows)))
             return corrupt();
     }
     return Status::ok();
@@ -543,29 +608,11 @@ Status unpackStrips(const QByteArray& bytes, const Header& h, const StripTable& 
     const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
     const std::vector<quint64>& offsets = table.offsets;
     const quint32 stripCount = quint32(offsets.size() - 1);
-    const int stripHeight = table.stripHeight;
-    const int w = static_cast<int>(h.width);
-    const int bpp = bytesPerPixel(h.format);
-    const size_t pixelRow = size_t(w) * bpp;
     std::vector<char> failed(stripCount, 0);
     runInParallel(static_cast<int>(stripCount), [&](int strip) {
-        const StripRows rows = stripRows(strip, stripHeight, static_cast<int>(h.height));
-        const size_t rawSize = stripRawSize(h, rows);
-        std::vector<uchar> raw;
-        if (!unpackStrip(h.version, p + offsets[strip], offsets[strip + 1] - offsets[strip], raw, rawSize)) {
+        const StripRows rows = stripRows(strip, table.stripHeight, static_cast<int>(h.height));
+        if (!unpackStrip(h.version, p + offsets[strip], offsets[strip + 1] - offsets[strip], h, rows, image, mask))
             failed[static_cast<size_t>(strip)] = 1;
-            return;
-        }
-        uchar* in = raw.data();
-        for (int y = rows.first; y < rows.first + rows.count; ++y, in += pixelRow) {
-            differenceDecode(in, pixelRow, size_t(bpp));
-            unpackRow(h.format, in, w, image.scanLine(y));
-        }
-        if (h.hasMask)
-            for (int y = rows.first; y < rows.first + rows.count; ++y, in += w) {
-                differenceDecode(in, size_t(w), 1);
-                std::memcpy(mask.scanLine(y), in, static_cast<size_t>(w));
-            }
     });
     for (char f : failed)
         if (f)

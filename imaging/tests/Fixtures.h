@@ -92,6 +92,29 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// A field of /proc/self/status in bytes ("VmHWM", "VmRSS").
+inline qint64 statusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// How much the resident size peaked above where it stood while `run` ran.
+template <class F>
+qint64 peakGrowth(F run) {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) // resets the peak
+        return -1;
+    clear.close();
+    const qint64 before = statusBytes("VmRSS");
+    run();
+    return statusBytes("VmHWM") - before;
+}
+
 // The code of the imaging error f throws; S_OK when it throws none.
 template <class F>
 HRESULT errorOf(F f) {

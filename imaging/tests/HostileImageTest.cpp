@@ -250,3 +250,57 @@ TEST(HostileImages, AllocationFailuresInEveryLoaderAreAStatus) {
 
     EXPECT_EXIT(std::_Exit(loadsUnderLimitAnswerOutOfMemory(pmvb, tga, large)), ::testing::ExitedWithCode(0), "");
 }
+
+// Qt's plug-in takes a whole tile's memory before reading it: a tile is held
+// to the picture limit, and its data must be able to fill it, edges and
+// all. A tile larger than a small picture, as writers make them, reads.
+TEST(HostileImages, TiffTilesAreHeldAsThePictureIs) {
+    if (!QImageReader::supportedImageFormats().contains("tiff"))
+        GTEST_SKIP() << "no TIFF plug-in";
+    const auto deflatedTile = [](quint32 side) {
+        QByteArray tile(int(side * side), '\0');
+        for (quint32 y = 0; y < side; ++y)
+            for (quint32 x = 0; x < side; ++x)
+                tile[int(y * side + x)] = char(x * 13 + y * 7);
+        return qCompress(tile).mid(4); // a zlib stream
+    };
+    // 16 x 16 grey pixels, deflated, in one tile of `side` pixels a side,
+    // its place named by tile entries or by strip entries (libtiff takes
+    // either for a tiled picture).
+    const auto tiled = [](quint32 side, const QByteArray& data, bool stripEntries) {
+        constexpr quint32 kDataAt = 8 + 2 + 12 * 10 + 4;
+        const quint32 size = quint32(data.size());
+        QVector<Entry> entries{{256, 3, 1, 16}, {257, 3, 1, 16}, {258, 3, 1, 8}, {259, 3, 1, 8}, {262, 3, 1, 1}};
+        if (stripEntries)
+            entries += {{273, 4, 1, kDataAt}, {277, 3, 1, 1}, {279, 4, 1, size}, {322, 4, 1, side}, {323, 4, 1, side}};
+        else
+            entries += {{277, 3, 1, 1}, {322, 4, 1, side}, {323, 4, 1, side}, {324, 4, 1, kDataAt}, {325, 4, 1, size}};
+        return tiffOf(entries, data);
+    };
+    const QByteArray fourMegabytes = qCompress(QByteArray(4 << 20, '\0')).mid(4);
+    const struct {
+        const char* name;
+        QByteArray file;
+        const char* refusal; // empty: read
+    } cases[] = {
+            {"a 256-pixel tile", tiled(256, deflatedTile(256), false), ""},
+            {"a tile of 20,000 pixels a side from 4 KB", tiled(20000, fourMegabytes, false),
+             "its strips cannot hold the picture"},
+            {"a tile of 65,520 pixels a side", tiled(65520, fourMegabytes, false),
+             "a tile of 65520 x 65520 pixels is more than the 400 megapixels"},
+            {"tiles named by strip entries", tiled(20000, fourMegabytes, true), "its strips cannot hold the picture"},
+    };
+    for (const auto& c : cases) {
+        Dib target;
+        const Status status = target.loadBytes(c.file);
+        if (*c.refusal) {
+            EXPECT_EQ(status.hr(), E_FAIL) << c.name;
+            EXPECT_TRUE(status.text().contains(QLatin1String(c.refusal)))
+                    << c.name << ": " << status.text().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+        ASSERT_EQ(target.image().size(), QSize(16, 16));
+        EXPECT_EQ(qGray(target.image().pixel(15, 3)), (15 * 13 + 3 * 7) % 256) << c.name;
+    }
+}

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -167,4 +168,48 @@ TEST(JpegCodec, ACutFileIsNotLoaded) {
     EXPECT_TRUE(status.failed());
     EXPECT_TRUE(status.text().contains(QLatin1String("ends before the picture does"))) << status.text().toStdString();
     EXPECT_TRUE(samePixels(dib.image(), greyPicture()));
+}
+
+namespace {
+
+QByteArray jpegSegment(uchar marker, const QByteArray& payload) {
+    QByteArray segment(4, '\0');
+    segment[0] = char(0xFF);
+    segment[1] = char(marker);
+    qToBigEndian<quint16>(quint16(payload.size() + 2), segment.data() + 2);
+    return segment + payload;
+}
+
+// A mid-grey progressive picture of 64 x 64 pixels in `scans` scans: its
+// DC coefficients, then its AC band again and again. Each table has one
+// code of one bit, so a scan takes a bit a block and every scan is whole.
+QByteArray progressiveJpegOfScans(int scans) {
+    const QByteArray oneCode = QByteArray(1, '\x01') + QByteArray(15, '\0') + QByteArray(1, '\0');
+    QByteArray jpeg("\xFF\xD8", 2);
+    jpeg += jpegSegment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01'));
+    jpeg += jpegSegment(0xC2, QByteArray("\x08\x00\x40\x00\x40\x01\x01\x11\x00", 9));
+    jpeg += jpegSegment(0xC4, QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x10') + oneCode);
+    const QByteArray blocks(64 / 8, '\0');
+    jpeg += jpegSegment(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)) + blocks;
+    for (int i = 1; i < scans; ++i)
+        jpeg += jpegSegment(0xDA, QByteArray("\x01\x01\x00\x01\x3F\x00", 6)) + blocks;
+    return jpeg + QByteArray("\xFF\xD9", 2);
+}
+
+} // namespace
+
+// Each scan makes the decoder pass over every block of its components
+// again: a picture of more scans than libjpeg-turbo's own limit is refused
+// before any is decoded, at every scale.
+TEST(JpegCodec, ScansBeyondTheLimitAreRefused) {
+    for (JpegScale scale : {JpegScale::Full, JpegScale::Eighth}) {
+        Decoded decoded;
+        const Status most = decodeJpeg(progressiveJpegOfScans(500), scale, &decoded);
+        ASSERT_TRUE(most.isOk()) << most.text().toStdString();
+        EXPECT_EQ(decoded.image.pixel(63 / int(scale), 0), qRgb(128, 128, 128));
+        const Status over = decodeJpeg(progressiveJpegOfScans(501), scale, &decoded);
+        EXPECT_EQ(over.hr(), E_FAIL);
+        EXPECT_EQ(over.text().toStdString(),
+                  "Cannot decode JPEG image: it has more than the 500 scans a picture may have");
+    }
 }

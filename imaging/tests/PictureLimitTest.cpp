@@ -1,43 +1,20 @@
-// Pictures of a few hundred bytes whose headers claim a huge picture, or
-// more pixels than their data holds: each loader refuses them from the
-// header, before the bitmap is allocated and filled.
+// Pictures of a few hundred bytes to a hundred kilobytes whose headers
+// claim a huge picture, or more pixels than their data holds: each loader
+// refuses them from the header and the data's layout, before the bitmap is
+// allocated and filled.
 #include "Fixtures.h"
 #include "imaging/codecs/DibCodecs.h"
 #include "imaging/codecs/PictureLimit.h"
 
-#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 using namespace pmvImage;
 using namespace fixtures;
-
-namespace {
-
-// A field of /proc/self/status in bytes ("VmHWM", "VmRSS").
-qint64 statusBytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// How much the resident size peaked above where it stood while `run` ran.
-template <class F>
-qint64 peakGrowth(F run) {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) // resets the peak
-        return -1;
-    clear.close();
-    const qint64 before = statusBytes("VmRSS");
-    run();
-    return statusBytes("VmHWM") - before;
-}
-
-} // namespace
 
 TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
     const struct {
@@ -60,18 +37,55 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             {"png-short-idat.png", E_FAIL, "its data cannot hold the 20000 x 19999 pixels"},
             // One strip claiming 1.2 GB, its 40 KB not a zstd frame.
             {"pmvb-huge-strip.pmvb", E_FAIL, "Truncated or corrupt PMVB image data"},
+            // 16,384 x 16,384 pixels of one run, an end of line and an end
+            // of bitmap.
+            {"bmp-rle-short.bmp", E_FAIL, "its run-length data ends before the last row of the 16384 x 16384"},
+            // 11,585 x 11,585 pixels, 131 KB of zero bytes for its first scan,
+            // then 600 empty scans.
+            {"jpeg-empty-scans.jpg", E_FAIL, "it has more than the 500 scans a picture may have"},
+            // 4,000 x 4,000 pixels, 16 KB of zero bytes for the first codes of
+            // its 1.5 million blocks.
+            {"jpeg-zero-dc.jpg", E_FAIL, "its 16166 bytes cannot hold the picture its header claims"},
+            // 20,000 x 20,000 pixels in one strip of zstd run-length blocks,
+            // its frame never ended.
+            {"pmvb-zstd-runs.pmvb", E_FAIL, "Truncated or corrupt PMVB image data"},
+            // 20,000 x 20,000 pixels of 2 bits, the data's check sum wrong.
+            {"png-2bit-bad-crc.png", E_FAIL, "the check sum of its IDAT chunk does not match its data"},
+            // 16 x 16 pixels in a tile of 65,520 x 65,520.
+            {"tiff-huge-tile.tif", E_FAIL, "a tile of 65520 x 65520 pixels is more than the 400 megapixels"},
     };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     for (const auto& c : cases) {
         const QByteArray bytes = readFile(goldenPath(QStringLiteral("hostile/") + QLatin1String(c.file)));
         ASSERT_FALSE(bytes.isEmpty()) << c.file;
-        Dib target;
-        target.attachBitmap(greyPicture());
-        Status status;
-        const qint64 growth = peakGrowth([&] { status = target.loadBytes(bytes); });
-        EXPECT_EQ(status.hr(), c.hr) << c.file << ": " << status.text().toStdString();
-        EXPECT_TRUE(status.text().contains(QLatin1String(c.says))) << c.file << ": " << status.text().toStdString();
-        EXPECT_LT(growth, 64 << 20) << c.file;
-        EXPECT_TRUE(samePixels(target.image(), greyPicture())) << c.file;
+        const QString path = dir.filePath(QLatin1String(c.file));
+        ASSERT_TRUE(writeFile(path, bytes)) << c.file;
+        // Every loader, the draft and covering ones (which decode a JPEG
+        // scaled) among them.
+        const std::pair<const char*, std::function<Status(Dib&)>> loaders[] = {
+                {"loadBytes", [&](Dib& dib) { return dib.loadBytes(bytes); }},
+                {"loadFile", [&](Dib& dib) { return dib.loadFile(path); }},
+                {"loadMaskFile", [&](Dib& dib) { return dib.loadMaskFile(path); }},
+                {"loadFileDraft", [&](Dib& dib) { return dib.loadFileDraft(path, 64); }},
+                {"loadFileCovering",
+                 [&](Dib& dib) {
+                     QSize full;
+                     return dib.loadFileCovering(
+                             path, [](QSize size) { return size / 4; }, &full);
+                 }},
+        };
+        for (const auto& loader : loaders) {
+            Dib target;
+            target.attachBitmap(greyPicture());
+            Status status;
+            const qint64 growth = peakGrowth([&] { status = loader.second(target); });
+            EXPECT_EQ(status.hr(), c.hr) << c.file << " " << loader.first << ": " << status.text().toStdString();
+            EXPECT_TRUE(status.text().contains(QLatin1String(c.says)))
+                    << c.file << " " << loader.first << ": " << status.text().toStdString();
+            EXPECT_LT(growth, 64 << 20) << c.file << " " << loader.first;
+            EXPECT_TRUE(samePixels(target.image(), greyPicture())) << c.file << " " << loader.first;
+        }
     }
 }
 

@@ -1,0 +1,291 @@
+// Pictures whose data must back the size their header claims before a
+// decoder allocates it: run-length BMP reaching its last row, PNG check sums
+// and lengths, PMVB strips of any size unpacked straight into the picture.
+// Well-formed files of each kind still read.
+#include "Fixtures.h"
+#include "imaging/codecs/DibCodecs.h"
+
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+using namespace pmvImage;
+using namespace fixtures;
+
+namespace {
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+// A run-length BMP of 8 or 4 bits a pixel whose palette is black (0) and red
+// (1), its coded pixels `data` (bottom row first).
+QByteArray runLengthBmp(int width, int height, int bits, const QByteArray& data) {
+    constexpr int kPixelsAt = 14 + 40 + 2 * 4;
+    QByteArray bmp(kPixelsAt, '\0');
+    char* p = bmp.data();
+    p[0] = 'B';
+    p[1] = 'M';
+    qToLittleEndian<quint32>(quint32(kPixelsAt + data.size()), p + 2);
+    qToLittleEndian<quint32>(kPixelsAt, p + 10);
+    qToLittleEndian<quint32>(40, p + 14);
+    qToLittleEndian<qint32>(width, p + 18);
+    qToLittleEndian<qint32>(height, p + 22);
+    qToLittleEndian<quint16>(1, p + 26);
+    qToLittleEndian<quint16>(quint16(bits), p + 28);
+    qToLittleEndian<quint32>(bits == 8 ? 1 : 2, p + 30);
+    qToLittleEndian<quint32>(quint32(data.size()), p + 34);
+    qToLittleEndian<quint32>(2, p + 46); // colours used
+    p[kPixelsAt - 4 + 2] = char(0xFF);   // colour 1: B, G, R, 0
+    return bmp + data;
+}
+
+QByteArray codes(std::initializer_list<int> bytes) {
+    QByteArray out;
+    for (int b : bytes)
+        out.append(char(b));
+    return out;
+}
+
+// CRC-32 as PNG chunks carry it.
+quint32 crcOf(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : bytes) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data, quint32 crcFlip = 0) {
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += QByteArray(type) + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crcOf(chunk.mid(4)) ^ crcFlip, crc.data());
+    return chunk + crc;
+}
+
+// A zlib stream of the bytes (qCompress puts their length before it).
+QByteArray zlibOf(const QByteArray& raw) {
+    return qCompress(raw).mid(4);
+}
+
+// A 2-bit grey PNG of 37 x 5 pixels: levels 0..3 along each row.
+constexpr int kPngWidth = 37, kPngHeight = 5;
+
+QByteArray twoBitRows(int rows) {
+    QByteArray raw;
+    for (int y = 0; y < rows; ++y) {
+        raw.append('\0'); // no filter
+        for (int x = 0; x < kPngWidth; x += 4)
+            raw.append(char(0x1B)); // levels 0, 1, 2, 3
+    }
+    return raw;
+}
+
+QByteArray twoBitPng(const QByteArray& idats, const QByteArray& before = QByteArray()) {
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(kPngWidth, header.data());
+    qToBigEndian<quint32>(kPngHeight, header.data() + 4);
+    header[8] = 2; // bits a sample
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + before + idats +
+           pngChunk("IEND", QByteArray());
+}
+
+// A version 2 or 3 PMVB of one strip holding every row: zero bytes, so a
+// black picture and a clear mask. Version 3 packs them as zstd run-length
+// blocks, the last marked as the frame's end unless `whole` is false;
+// version 2 as one zlib stream.
+QByteArray oneStripPmvb(quint16 version, quint32 width, quint32 height, quint8 format, bool mask, bool whole = true) {
+    QByteArray bytes(36, '\0');
+    char* p = bytes.data();
+    std::memcpy(p, "PMVB", 4);
+    qToLittleEndian<quint16>(version, p + 4);
+    qToLittleEndian<quint32>(width, p + 6);
+    qToLittleEndian<quint32>(height, p + 10);
+    p[14] = char(format);
+    qToLittleEndian<qint32>(-1, p + 31);
+    p[35] = mask ? 1 : 0;
+    const qint64 raw = qint64(width) * height * ((format == 1 ? 1 : format == 2 ? 3 : 4) + (mask ? 1 : 0));
+    QByteArray strip;
+    if (version == 2) {
+        strip = zlibOf(QByteArray(int(raw), '\0'));
+    } else {
+        strip = QByteArray("\x28\xB5\x2F\xFD\x00\x38", 6); // magic; no size; a 128 KiB window
+        for (qint64 left = raw; left > 0;) {
+            const quint32 size = quint32(std::min<qint64>(left, 128 * 1024));
+            left -= size;
+            QByteArray block(4, '\0');
+            qToLittleEndian<quint32>((size << 3) | (1u << 1) | (whole && left == 0 ? 1u : 0u), block.data());
+            block[3] = '\0'; // the byte repeated
+            strip += block;
+        }
+    }
+    QByteArray table(12, '\0');
+    qToLittleEndian<quint32>(height, table.data());
+    qToLittleEndian<quint32>(1, table.data() + 4);
+    qToLittleEndian<quint32>(quint32(strip.size()), table.data() + 8);
+    return bytes + table + strip;
+}
+
+bool allPixels(const QImage& image, QRgb colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != colour)
+                return false;
+    return true;
+}
+
+} // namespace
+
+// Qt's reader allocates a run-length BMP's whole picture before reading a
+// code: data that stops before the last row is refused first, whatever
+// else it holds. Data that gets there, by rows or by a delta, reads.
+TEST(PictureData, RunLengthBmpMustReachItsLastRow) {
+    const struct {
+        const char* name;
+        int width, height, bits;
+        QByteArray data;
+        QVector<QVector<QRgb>> rows; // top down; empty: refused
+    } cases[] = {
+            {"8-bit runs, a literal and ends of line",
+             4,
+             3,
+             8,
+             codes({4, 1, 0, 0, 0, 3, 1, 0, 1, 0, 1, 0, 0, 0, 4, 1, 0, 1}),
+             {{kRed, kRed, kRed, kRed}, {kRed, kBlack, kRed, kBlack}, {kRed, kRed, kRed, kRed}}},
+            {"8-bit, a delta up to the last row",
+             4,
+             3,
+             8,
+             codes({4, 1, 0, 0, 0, 2, 0, 1, 4, 1, 0, 1}),
+             {{kRed, kRed, kRed, kRed}, {}, {kRed, kRed, kRed, kRed}}},
+            {"4-bit runs and a literal",
+             4,
+             2,
+             4,
+             codes({4, 0x10, 0, 0, 0, 4, 0x11, 0x00, 0, 1}),
+             {{kRed, kRed, kBlack, kBlack}, {kRed, kBlack, kRed, kBlack}}},
+            {"8-bit, the end of bitmap a row short", 4, 3, 8, codes({4, 1, 0, 0, 4, 1, 0, 1}), {}},
+            {"8-bit, the data ending a row short", 4, 3, 8, codes({4, 1, 0, 0, 4, 1}), {}},
+            {"4-bit, the end of bitmap on the first row", 4, 2, 4, codes({4, 0x11, 0, 1}), {}},
+    };
+    for (const auto& c : cases) {
+        Dib target;
+        target.attachBitmap(greyPicture());
+        const Status status = target.loadBytes(runLengthBmp(c.width, c.height, c.bits, c.data));
+        if (c.rows.isEmpty()) {
+            EXPECT_EQ(status.hr(), E_FAIL) << c.name;
+            EXPECT_TRUE(status.text().contains(QLatin1String("its run-length data ends before the last row")))
+                    << c.name << ": " << status.text().toStdString();
+            EXPECT_TRUE(samePixels(target.image(), greyPicture())) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+        ASSERT_EQ(target.image().size(), QSize(c.width, c.height)) << c.name;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.rows[y].size(); ++x)
+                EXPECT_EQ(target.image().pixel(x, y), c.rows[y][x]) << c.name << " at " << x << ", " << y;
+    }
+}
+
+// libpng finds a wrong check sum or data cut short only while it reads the
+// rows into the picture Qt allocated: both are found first. A damaged
+// ancillary chunk libpng drops, as before.
+TEST(PictureData, PngCheckSumsAndLengthAreCheckedBeforeTheDecode) {
+    const QByteArray rows = zlibOf(twoBitRows(kPngHeight));
+    QByteArray wrongAdler = rows;
+    wrongAdler[wrongAdler.size() - 1] = char(wrongAdler[wrongAdler.size() - 1] ^ 0x01);
+    const int third = rows.size() / 3;
+    const struct {
+        const char* name;
+        QByteArray png;
+        const char* refusal; // empty: read
+    } cases[] = {
+            {"whole", twoBitPng(pngChunk("IDAT", rows)), ""},
+            {"its data in three chunks",
+             twoBitPng(pngChunk("IDAT", rows.left(third)) + pngChunk("IDAT", rows.mid(third, third)) +
+                       pngChunk("IDAT", rows.mid(2 * third))),
+             ""},
+            {"a damaged text chunk", twoBitPng(pngChunk("IDAT", rows), pngChunk("tEXt", QByteArray("Title\0x", 7), 1)),
+             ""},
+            {"the data chunk's CRC wrong", twoBitPng(pngChunk("IDAT", rows, 1)),
+             "the check sum of its IDAT chunk does not match its data"},
+            {"the data's Adler-32 wrong", twoBitPng(pngChunk("IDAT", wrongAdler)), "its compressed data is damaged"},
+            {"a row short", twoBitPng(pngChunk("IDAT", zlibOf(twoBitRows(kPngHeight - 1)))),
+             "its data cannot hold the 37 x 5 pixels"},
+    };
+    for (const auto& c : cases) {
+        Dib target;
+        target.attachBitmap(colourPicture());
+        const Status status = target.loadBytes(c.png);
+        if (*c.refusal) {
+            EXPECT_EQ(status.hr(), E_FAIL) << c.name;
+            EXPECT_TRUE(status.text().contains(QLatin1String(c.refusal)))
+                    << c.name << ": " << status.text().toStdString();
+            EXPECT_TRUE(samePixels(target.image(), colourPicture())) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+        ASSERT_EQ(target.image().size(), QSize(kPngWidth, kPngHeight)) << c.name;
+        EXPECT_EQ(qGray(target.image().pixel(0, 4)), 0) << c.name;
+        EXPECT_EQ(qGray(target.image().pixel(3, 4)), 255) << c.name;
+    }
+}
+
+// An interlaced picture's passes are counted as libpng reads them.
+TEST(PictureData, InterlacedPngReads) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.png"));
+    const QString interlaced = dir.filePath(QStringLiteral("interlaced.png"));
+    const QImage picture = colourPicture(37, 23);
+    dibOf(picture)->saveFile(plain, FormatPng);
+    ASSERT_EQ(
+            runTool(QStringLiteral("convert"), {plain, QStringLiteral("-interlace"), QStringLiteral("PNG"), interlaced})
+                    .exitCode,
+            0);
+    Dib target;
+    const Status status = target.loadFile(interlaced);
+    ASSERT_TRUE(status.isOk()) << status.text().toStdString();
+    EXPECT_TRUE(samePixels(target.image(), picture));
+}
+
+// A strip larger than our writer makes (an old or foreign file's) unpacks
+// row by row into the picture: it costs the picture and little more. One
+// whose frame never ends is refused before the picture is taken.
+TEST(PictureData, PmvbStripsOfAnySizeUnpackIntoThePicture) {
+    constexpr quint8 kGrey = 1, kRgb = 2;
+    const struct {
+        const char* name;
+        QByteArray pmvb;
+        bool reads;
+        bool mask;
+    } cases[] = {
+            {"zstd, RGB", oneStripPmvb(3, 4000, 2000, kRgb, false), true, false},
+            {"zstd, grey with a mask", oneStripPmvb(3, 3000, 2000, kGrey, true), true, true},
+            {"zlib, RGB", oneStripPmvb(2, 4000, 2000, kRgb, false), true, false},
+            {"zstd, its frame never ending", oneStripPmvb(3, 4000, 2000, kRgb, false, false), false, false},
+    };
+    for (const auto& c : cases) {
+        Dib target;
+        Status status;
+        const qint64 growth = peakGrowth([&] { status = target.loadBytes(c.pmvb); });
+        if (!c.reads) {
+            EXPECT_EQ(status.text().toStdString(), "Truncated or corrupt PMVB image data") << c.name;
+            EXPECT_LT(growth, 8 << 20) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+        const QImage image = target.image();
+        EXPECT_LT(growth, image.sizeInBytes() + target.maskImage().sizeInBytes() + (8 << 20)) << c.name;
+        EXPECT_TRUE(allPixels(image, kBlack)) << c.name;
+        if (c.mask) {
+            EXPECT_TRUE(allPixels(target.maskImage(), kBlack)) << c.name;
+        }
+    }
+}

@@ -21,13 +21,13 @@ bool sameLayouts(const DesignCompoundLayoutFile& a, const DesignCompoundLayoutFi
     return true;
 }
 
-// The paper size is kept with two decimals: the written text is compared.
+// The paper record read back is the very one read: units, size (as the
+// float it is) and orientation.
 bool sameFields(const DesignCompoundLayoutFile& a, const DesignCompoundLayoutFile& b) {
     return a.GetDescription() == b.GetDescription() && a.GetKey() == b.GetKey() &&
            a.GetPriceCode() == b.GetPriceCode() && a.GetSizeCode() == b.GetSizeCode() &&
            a.GetLimitCode() == b.GetLimitCode() && a.GetDefaultItem() == b.GetDefaultItem() &&
-           FormatPaperSize(a.GetPaperSize()) == FormatPaperSize(b.GetPaperSize()) &&
-           a.GetPaperSize().orientation == b.GetPaperSize().orientation && sameLayouts(a, b);
+           a.GetPaperSize() == b.GetPaperSize() && sameLayouts(a, b);
 }
 
 } // namespace

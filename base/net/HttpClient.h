@@ -1,11 +1,11 @@
 #pragma once
 // HttpClient: the program's client of the ordering portal. One synchronous
-// HTTP or HTTPS request at a time through Qt Network: the calling thread
-// waits in a local event loop that leaves the operator's input alone, with
-// the system's proxy settings and a transfer time-out (a transfer without
-// progress for 60000 ms, or the time set, is given up). Each request has a
-// network manager of its own, so no cookie, cached answer or credential
-// outlives it.
+// HTTP or HTTPS request at a time, each over a connection of its own
+// (SendOverSocket): the calling thread waits in a local event loop that
+// leaves the operator's input alone, with the system's proxy settings and a
+// transfer time-out (a transfer without progress for 60000 ms, or the time
+// set, is given up). No cookie, cached answer or credential outlives a
+// request.
 //
 // Credentials (Basic, the UTF-8 bytes of "user:password") go only to a
 // secure connection: https, or plain http to "localhost" (any case) or
@@ -20,9 +20,11 @@
 // SHA-256 digest for one named host.
 //
 // The body is read as it arrives, and never more of it than the size limit
-// allows: a longer one fails as soon as it passes the limit, whether its
-// length was announced or not, so a reply costs at most the limit and a
-// small buffer.
+// allows: a longer one fails as soon as it passes the limit ("The reply is
+// larger than the limit of <n> bytes."), whether its length was announced or
+// not, chunked or not, however fast the peer sends; the connection is read
+// no further than the client takes, so a reply costs at most the limit and
+// small buffers.
 //
 // A cancel flag (SetCancelFlag), set from another thread, ends the request
 // within a twentieth of a second: it throws HttpTransferError.

@@ -3,13 +3,13 @@
 #include "base/net/HttpErrors.h"
 #include "base/net/NetworkRequest.h"
 #include "base/net/ReplyBody.h"
+#include "base/net/SocketReply.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
-#include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QSslConfiguration>
@@ -105,15 +105,9 @@ QString FailureText(const QNetworkReply& reply, const QStringList& tlsErrors) {
 
 HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const HttpHopLimits& limits) {
     UseSystemProxyOnce();
-    QNetworkAccessManager manager;
     const QNetworkRequest request = MakeRequest(hop, trust, limits.timeoutMs);
-    std::unique_ptr<QNetworkReply> reply;
-    if (hop.verb == HttpVerb::Post)
-        reply.reset(manager.post(request, hop.body.data));
-    else if (hop.body.data.isEmpty())
-        reply.reset(manager.get(request));
-    else
-        reply.reset(manager.sendCustomRequest(request, "GET", hop.body.data));
+    const std::unique_ptr<QNetworkReply> reply(
+            SendOverSocket(nullptr, hop.verb == HttpVerb::Post ? "POST" : "GET", request, hop.body.data));
 
     QStringList tlsErrors;
     QByteArray untrustedSha256; // the digest of the peer's certificate that was refused

@@ -1,11 +1,12 @@
 #pragma once
 // The body of a reply read as it arrives, and never more of it than a
-// limit: the reply holds at most kReplyReadBufferBytes unread (Qt stops
-// reading the socket while that is full), and once the body passes the
-// limit, or its first bytes come with a length announced beyond it, the
-// reply is aborted (QNetworkReply::OperationCanceledError). So a reply costs
-// at most the limit and the buffer, whatever the peer sends, and the start
-// of an over-long body is still there to be shown.
+// limit: the reply holds at most kReplyReadBufferBytes unread (a reply of
+// SendOverSocket reads nothing more from its connection while that is
+// full), and once the body passes the limit, or its first bytes come with a
+// length announced beyond it, the reply is aborted
+// (QNetworkReply::OperationCanceledError). So a reply costs at most the
+// limit and the buffers, whatever the peer sends and however fast, and the
+// start of an over-long body is still there to be shown.
 #include <QByteArray>
 #include <QMetaObject>
 #include <QtGlobal>

@@ -106,12 +106,6 @@ struct LoadedScript {
     std::vector<QByteArray> statements;
 };
 
-// Schema statements commit on their own, so a script that stops part-way
-// leaves its first statements applied. While a script is applied, the number
-// of its statements applied so far is kept here; the next attempt goes on
-// from there instead of running them again.
-constexpr char kScriptStepsTable[] = "SchemaScriptSteps";
-
 void CreateScriptStepsTable(Server& connection) {
     connection.Execute(QByteArray("CREATE TABLE IF NOT EXISTS ") + kScriptStepsTable +
                        " (ScriptName VARCHAR(190) NOT NULL, StatementsApplied INT NOT NULL, PRIMARY KEY (ScriptName))"
@@ -253,9 +247,13 @@ QStringList ApplyMissingScripts(Server& connection, const std::vector<LoadedScri
     for (const LoadedScript& script : loaded)
         if (!recorded.contains(script.name))
             missing.push_back(&script);
+    // Also when nothing is missing: a database an earlier release made, or
+    // one upgraded before the steps were kept, gets the tables a new one has
+    // (and one that has them sees no schema statement).
+    if (!HasTable(connection, kScriptStepsTable))
+        CreateScriptStepsTable(connection);
     if (missing.empty())
         return {};
-    CreateScriptStepsTable(connection);
     QStringList applied;
     for (const LoadedScript* script : missing) {
         if (progress)

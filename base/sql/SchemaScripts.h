@@ -25,6 +25,13 @@ bool IsDatabaseEmpty(Server& connection);
 // file names (ScriptName) and when each was applied (AppliedAt, UTC).
 constexpr char kAppliedScriptsTable[] = "SchemaScripts";
 
+// Schema statements commit on their own, so a script that stops part-way
+// leaves its first statements applied. While a script is applied, the number
+// of its statements applied so far is kept in this table (ScriptName,
+// StatementsApplied); the next attempt goes on from there instead of running
+// them again. Every database with the record has it, made or upgraded.
+constexpr char kScriptStepsTable[] = "SchemaScriptSteps";
+
 // Whether the connection's current database has the record of scripts:
 // it was made, or is being made, by these scripts.
 bool HasScriptRecord(Server& connection);

@@ -1,10 +1,10 @@
 #include "delivery/storage/S3Upload.h"
 
 #include "base/net/NetworkRequest.h"
+#include "base/net/SocketReply.h"
 #include "delivery/QuenvarDigitalDeliveryException.h"
 #include "delivery/storage/S3AnswerText.h"
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -45,7 +45,7 @@ void S3Upload::Fail(const QString& message, const QNetworkReply& reply, const Bo
 QByteArray S3Upload::GetBucketRegion() {
     const QNetworkRequest request =
             MakeNetworkRequest(m_address.bucketRoot, QNetworkRequest::ManualRedirectPolicy, m_timeoutMs);
-    const std::unique_ptr<QNetworkReply> reply(m_manager->head(request));
+    const std::unique_ptr<QNetworkReply> reply(SendOverSocket(m_manager.get(), "HEAD", request));
     BoundedReplyBody answer(*reply, kMaxAnswerBytes);
     if (!WaitForReply(*reply, m_cancel, m_deadlineMs))
         return QByteArray();
@@ -87,7 +87,7 @@ S3Upload::Outcome S3Upload::Put(const std::function<void(float)>& progress) {
     for (const auto& [name, value] : headers)
         request.setRawHeader(name.toLower(), value);
 
-    const std::unique_ptr<QNetworkReply> reply(m_manager->put(request, m_content.bytes));
+    const std::unique_ptr<QNetworkReply> reply(SendOverSocket(m_manager.get(), "PUT", request, m_content.bytes));
     BoundedReplyBody answer(*reply, kMaxAnswerBytes);
     float last = 0.0f;
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, [&](qint64 sent, qint64 total) {

@@ -1,7 +1,8 @@
 #pragma once
 // S3Upload: one object put into the storage bucket the portal names, with
-// the portal's temporary credentials, over the calling thread's network
-// access manager; used once.
+// the portal's temporary credentials; used once. Each request goes over a
+// connection of its own (SendOverSocket), through the proxies the network
+// access manager given names.
 //
 // Put asks the bucket's root for its region (HEAD, unsigned, redirects not
 // followed), then sends the content with PUT, signed (S3Signature, payload
@@ -19,7 +20,8 @@
 // however the peer paces its bytes. An answer's body is read as it arrives
 // and never more of it than kMaxAnswerBytes: the service answers an upload
 // with an empty body or an error document of a few KB, and a longer answer
-// is given up as soon as it passes the limit.
+// (sized, unsized or chunked, however fast it comes) is given up as soon as
+// it passes the limit, as too long.
 //
 // Progress goes to the callback as a percentage; it ends with 100 once, also
 // for a failure.

@@ -160,33 +160,41 @@ bool IsJobSchemaCurrent(Server& connection, const QString& jobDatabase) {
         return marks;
     };
     const QByteArray recorded = QByteArray(kAppliedScriptsTable);
+    const QString auxiliaryName = AuxiliaryDatabaseName(jobDatabase);
     const QByteArray query = "SELECT (SELECT IntegerValue FROM Settings WHERE KeyName='SchemaVersion'),"
                              "(SELECT IntegerValue FROM Settings WHERE KeyName='SchemaCompatibility'),"
                              "(SELECT COUNT(*) FROM " +
                              recorded + " WHERE ScriptName IN (" + placeholders(jobScripts.size()) +
                              ")),"
                              "(SELECT COUNT(*) FROM " +
-                             connection.QuoteIdentifier(AuxiliaryDatabaseName(jobDatabase)) + "." + recorded +
-                             " WHERE ScriptName IN (" + placeholders(auxiliaryScripts.size()) + "))";
+                             connection.QuoteIdentifier(auxiliaryName) + "." + recorded + " WHERE ScriptName IN (" +
+                             placeholders(auxiliaryScripts.size()) +
+                             ")),"
+                             // Both have the steps table, which an upgrade would add.
+                             "(SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_NAME='" +
+                             QByteArray(kScriptStepsTable) + "' AND TABLE_SCHEMA IN (DATABASE(),?))";
     try {
-        auto statement = connection.Prepare(query, jobScripts.size() + auxiliaryScripts.size());
+        auto statement = connection.Prepare(query, jobScripts.size() + auxiliaryScripts.size() + 1);
         int index = 0;
         for (const QString& name : jobScripts + auxiliaryScripts)
             statement->BindValue(index++, Value::FromText(name));
+        statement->BindValue(index, Value::FromText(auxiliaryName));
         auto result = statement->Execute();
         if (!result->Next())
             return false;
-        Value version, compatibility, job, auxiliary;
+        Value version, compatibility, job, auxiliary, steps;
         result->Get(0, &version); // NULL or a missing row reads as 0
         result->Get(1, &compatibility);
         result->Get(2, &job);
         result->Get(3, &auxiliary);
+        result->Get(4, &steps);
         // The numbers an upgrade would raise are there already, and the
         // program may work on the database.
         const bool numbersCurrent = version.ToInt() >= kProgramSchemaNumber &&
                                     compatibility.ToInt() >= kSchemaCompatibilityNumber &&
                                     compatibility.ToInt() <= kProgramSchemaNumber;
-        return numbersCurrent && job.ToInt() == jobScripts.size() && auxiliary.ToInt() == auxiliaryScripts.size();
+        return numbersCurrent && job.ToInt() == jobScripts.size() && auxiliary.ToInt() == auxiliaryScripts.size() &&
+               steps.ToInt() == 2;
     } catch (const std::exception&) {
         return false;
     }

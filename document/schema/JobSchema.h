@@ -70,8 +70,9 @@ bool CreateAuxiliarySchema(Server& connection, const QString& jobDatabase);
 QStringList UpgradeAuxiliarySchema(Server& connection, const QString& jobDatabase);
 
 // Whether the connection's current job database and its shared auxiliary
-// database have recorded every script of this program and the job database's
-// schema numbers let this program work on it. Then creating, upgrading and
+// database have recorded every script of this program, both have the table
+// of script steps, and the job database's schema numbers let this program
+// work on it. Then creating, upgrading and
 // the schema check would change nothing, and opening can skip them. One
 // query; any failure (a table or database missing) answers false, so the
 // full checks decide.

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -48,6 +49,13 @@ QString attribute(const QString& name, const QString& value) {
     return QStringLiteral(" %1='%2'").arg(name, LayoutAttributeText(value));
 }
 
+// The number as the reader stores it: NaN when it is out of a double's range.
+float readSize(const QString& number) {
+    errno = 0;
+    const double value = ParseDoubleWithSeparator(number.toLatin1(), ".");
+    return errno == 0 ? static_cast<float>(value) : std::numeric_limits<float>::quiet_NaN();
+}
+
 } // namespace
 
 bool ParsePaperSize(const QString& text, PaperRecord& record) {
@@ -63,15 +71,13 @@ bool ParsePaperSize(const QString& text, PaperRecord& record) {
     }
     if (at == start)
         return false;
-    errno = 0;
-    const double value = ParseDoubleWithSeparator(text.mid(start, at - start).toLatin1(), ".");
-    // A value a float cannot hold would be written as "inf", which no
-    // reader takes back: out of range like one a double cannot hold.
-    if (errno != 0 || !std::isfinite(static_cast<float>(value)))
+    const float size = readSize(text.mid(start, at - start));
+    // A size not above 0 (one a float holds as 0 included) is no size, and
+    // one beyond a float's range would be written as "inf", which no reader
+    // takes back: the record keeps the size it had.
+    if (!IsPaperSizeValid(size))
         return false;
-    record.size = static_cast<float>(value);
-    if (!(value > 0))
-        return false;
+    record.size = size;
     at = skipBlanks(text, at);
     int end = at;
     while (end < text.size() && !isBlank(text[end]))
@@ -88,7 +94,21 @@ bool ParsePaperSize(const QString& text, PaperRecord& record) {
 
 QString FormatPaperSize(const PaperRecord& record) {
     const QString units = record.units == PaperMillimetre ? kUnitNames[PaperMillimetre] : kUnitNames[PaperInch];
-    return QString::number(record.size, 'f', 2) + units; // QString::number is always the C locale
+    // QString::number is always the C locale.
+    const QString fixed = QString::number(record.size, 'f', 2);
+    if (readSize(fixed) == record.size)
+        return fixed + units;
+    for (int digits = 1; digits <= std::numeric_limits<float>::max_digits10; ++digits) {
+        const QString shortest = QString::number(record.size, 'g', digits);
+        if (readSize(shortest) == record.size)
+            return shortest + units;
+    }
+    // The float's exact value, which any reader takes back.
+    return QString::number(record.size, 'g', std::numeric_limits<double>::max_digits10) + units;
+}
+
+bool IsPaperSizeValid(float size) {
+    return size > 0 && std::isfinite(size);
 }
 
 void DesignCompoundLayoutFile::Clear() {
@@ -196,11 +216,16 @@ void DesignCompoundLayoutFile::SetDefaultItem(const QString& text) {
     setText(m_defaultItem, text);
 }
 
-void DesignCompoundLayoutFile::SetPaperSize(const PaperRecord& paper) {
-    if (m_paper == paper)
-        return;
-    m_paper = paper;
-    m_modified = true;
+bool DesignCompoundLayoutFile::SetPaperSize(const PaperRecord& paper) {
+    const bool sizeTaken = IsPaperSizeValid(paper.size);
+    PaperRecord taken = paper;
+    if (!sizeTaken)
+        taken.size = m_paper.size;
+    if (!(m_paper == taken)) {
+        m_paper = taken;
+        m_modified = true;
+    }
+    return sizeTaken;
 }
 
 bool DesignCompoundLayoutFile::SetCutAfter(int index, bool cutAfter) {

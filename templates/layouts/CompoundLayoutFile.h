@@ -29,13 +29,18 @@ struct PaperRecord {
     }
 };
 
-// Reads "10.00inch", "10 inch", "254mm" (the number in the C locale). The
-// size is stored as soon as it is read and positive; the units only when
-// they are "inch" or "mm". False when either is missing or wrong; a number
-// beyond a float's range is not stored.
+// Reads "10.00inch", "10 inch", "254mm", "8.125inch" (the number in the C
+// locale). The size is stored as soon as it is read and valid (above 0 as a
+// float, and within a float's range); the units only when they are "inch" or
+// "mm". False when either is missing or wrong.
 bool ParsePaperSize(const QString& text, PaperRecord& record);
-// The size with two decimals and the units name: "254.50mm".
+// The size and the units name, written so that ParsePaperSize reads back the
+// very same float: with two decimals when they hold it ("254.50mm", the form
+// of every earlier file), otherwise in the fewest digits that do ("8.125inch",
+// "0.001mm").
 QString FormatPaperSize(const PaperRecord& record);
+// Whether a paper size is one a file can hold: above 0 and finite.
+bool IsPaperSizeValid(float size);
 
 class DesignCompoundLayoutFile {
 public:
@@ -75,7 +80,9 @@ public:
     void SetSizeCode(const QString& text);
     void SetLimitCode(const QString& text);
     void SetDefaultItem(const QString& text);
-    void SetPaperSize(const PaperRecord& paper);
+    // Takes the units and the orientation, and the size when it is valid
+    // (IsPaperSizeValid); false, the size kept, when it is not.
+    bool SetPaperSize(const PaperRecord& paper);
     bool SetCutAfter(int index, bool cutAfter);
     // Inserts before index (at the end when index is not below the count);
     // returns the position taken.

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
@@ -235,17 +237,61 @@ TEST(CompoundLayoutFile, PaperSizeTexts) {
         std::int32_t units;
     };
     const Case cases[] = {
-            {"10.00inch", true, 10, PaperInch},    {"10 inch", true, 10, PaperInch},
-            {"254mm", true, 254, PaperMillimetre}, {" 0.50INCH", true, 0.5f, PaperInch},
-            {"10", false, 10, PaperMillimetre},    {"-1mm", false, -1, PaperMillimetre},
-            {"abc", false, 7, PaperMillimetre},    {"10,5mm", false, 10, PaperMillimetre},
-            {"1e39mm", false, 7, PaperMillimetre}, // would be written as "inf"
+            {"10.00inch", true, 10, PaperInch},      {"10 inch", true, 10, PaperInch},
+            {"254mm", true, 254, PaperMillimetre},   {" 0.50INCH", true, 0.5f, PaperInch},
+            {"10", false, 10, PaperMillimetre},      {"-1mm", false, 7, PaperMillimetre},
+            {"0.00inch", false, 7, PaperMillimetre}, {"1e-50inch", false, 7, PaperMillimetre}, // 0 as a float
+            {"8.125inch", true, 8.125f, PaperInch},  {"abc", false, 7, PaperMillimetre},
+            {"10,5mm", false, 10, PaperMillimetre},  {"1e39mm", false, 7, PaperMillimetre}, // would be written as "inf"
     };
     for (const Case& c : cases) {
         PaperRecord record{PaperMillimetre, 7, LayoutLeftRight};
         EXPECT_EQ(ParsePaperSize(c.text, record), c.ok) << c.text;
         EXPECT_FLOAT_EQ(record.size, c.size) << c.text;
         EXPECT_EQ(record.units, c.units) << c.text;
+    }
+}
+
+// The size a file is saved with reads back as the very same float: two
+// decimals where they hold it (the form of every earlier file), more digits
+// where they do not.
+TEST(CompoundLayoutFile, APaperSizeReadsBackAsSaved) {
+    const struct {
+        float size;
+        const char* text;
+    } cases[] = {
+            {10.0f, "10.00inch"},
+            {254.5f, "254.50mm"},
+            {8.1f, "8.10inch"},
+            {8.125f, "8.125inch"},
+            {0.004f, "0.004inch"},
+            {0.001f, "0.001mm"},
+            {1234.5677f, "1234.5677inch"},
+            {1e-30f, "1e-30inch"},
+            {1.17549435e-38f, "1.1754944e-38mm"},
+            {3.4028235e38f, "340282346638528859811704183484516925440.00mm"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const std::int32_t units = QByteArray(c.text).endsWith("mm") ? PaperMillimetre : PaperInch;
+        DesignCompoundLayoutFile file = goldenCompound();
+        EXPECT_TRUE(file.SetPaperSize({units, c.size, LayoutTopDown})) << c.text;
+        EXPECT_TRUE(file.ToXml().contains(QByteArray("PaperSize='") + c.text + "'")) << c.text;
+        DesignCompoundLayoutFile read;
+        ASSERT_TRUE(read.Load(DesignSource::FromFile(writeFile(dir, "size.pct", file.ToXml())))) << c.text;
+        EXPECT_EQ(read.GetPaperSize(), (PaperRecord{units, c.size, LayoutTopDown})) << c.text;
+        EXPECT_EQ(read.ToXml(), file.ToXml()) << c.text;
+    }
+}
+
+// No file holds a size not above 0: the size is refused and kept, the
+// units and the orientation are taken.
+TEST(CompoundLayoutFile, APaperSizeNotAboveZeroIsRefused) {
+    for (const float size :
+         {0.0f, -0.0f, -2.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        DesignCompoundLayoutFile file = goldenCompound();
+        EXPECT_FALSE(file.SetPaperSize({PaperInch, size, LayoutLeftRight})) << size;
+        EXPECT_EQ(file.GetPaperSize(), (PaperRecord{PaperInch, 254.5f, LayoutLeftRight})) << size;
     }
 }
 

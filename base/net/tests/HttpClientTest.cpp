@@ -270,26 +270,27 @@ TEST(HttpClientTest, ABodyCutShortOverTheLimitOrLateIsAFailure) {
 }
 
 // A 300 MB answer without a length, chunked or ending with the connection,
-// fails at the default limit of 32 MB, and the client never holds much
-// more than that.
+// sent as fast as the peer can, fails at the default limit of 32 MB, and
+// the client never holds much more than that, over TLS or not.
 TEST(HttpClientTest, AnEndlessBodyFailsAtTheLimitWithinItsMemory) {
-    PortalDouble portal;
-    ASSERT_TRUE(portal.IsRunning());
-    constexpr qint64 kAnswer = 300 * 1024 * 1024;
-    portal.SetRoutes({Route("/chunked", {{"type", "text/xml"}, {"stream", kAnswer}, {"chunked", 65536}}),
-                      Route("/unsized", {{"type", "text/xml"}, {"stream", kAnswer}, {"unsized", true}})});
-    const HttpClient client = ClientFor(portal.BaseUrl());
-    for (const char* path : {"chunked", "unsized"}) {
-        SCOPED_TRACE(path);
-        const testsupport::PeakMemoryGrowth growth;
-        ASSERT_TRUE(growth.IsValid());
-        EXPECT_EQ(TransferFailure([&] { client.Get(QString::fromLatin1(path)); }),
-                  QStringLiteral("The reply is larger than the limit of %1 bytes.")
-                          .arg(HttpClient::kDefaultMaxBodyBytes));
-        if (testsupport::kPeakMemoryIsTheProgramsOwn) {
-            EXPECT_LT(growth.Bytes(), 40 * 1024 * 1024);
+    for (const PortalDouble::Scheme scheme : {PortalDouble::Scheme::Https, PortalDouble::Scheme::Http})
+        for (const char* path : {"chunked", "unsized"}) {
+            PortalDouble portal(scheme);
+            ASSERT_TRUE(portal.IsRunning());
+            constexpr qint64 kAnswer = 300 * 1024 * 1024;
+            portal.SetRoutes({Route("/chunked", {{"type", "text/xml"}, {"stream", kAnswer}, {"chunked", 65536}}),
+                              Route("/unsized", {{"type", "text/xml"}, {"stream", kAnswer}, {"unsized", true}})});
+            const HttpClient client = ClientFor(portal.BaseUrl());
+            SCOPED_TRACE(portal.BaseUrl().toStdString() + "/" + path);
+            const testsupport::PeakMemoryGrowth growth;
+            ASSERT_TRUE(growth.IsValid());
+            EXPECT_EQ(TransferFailure([&] { client.Get(QString::fromLatin1(path)); }),
+                      QStringLiteral("The reply is larger than the limit of %1 bytes.")
+                              .arg(HttpClient::kDefaultMaxBodyBytes));
+            if (testsupport::kPeakMemoryIsTheProgramsOwn) {
+                EXPECT_LT(growth.Bytes(), 40 * 1024 * 1024);
+            }
         }
-    }
 }
 
 // The portal's credentials stay with its origin: a redirect to another port

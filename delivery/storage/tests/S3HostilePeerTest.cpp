@@ -1,6 +1,7 @@
 // Uploads to a storage peer of our own that misbehaves: an answer held or
 // trickled ends at the request's deadline with the time-out's text, a flood
-// is given up within bounded memory and shown by its start, a redirect of
+// (sized, unsized or chunked) is given up within bounded memory and shown by
+// its start, a redirect of
 // the upload within its origin is a failure, and a bucket or key that cannot
 // be sent as signed is refused before any request.
 #include "delivery/storage/S3AnswerText.h"
@@ -107,6 +108,23 @@ TEST_F(S3HostilePeerTest, ALongAnswerIsGivenUpWithinBoundedMemoryAndShownByItsSt
         EXPECT_TRUE(text.endsWith("\n\n" + c.said)) << c.what << ": " << text.toStdString();
         if (testsupport::kPeakMemoryIsTheProgramsOwn && growth.IsValid()) {
             EXPECT_LT(growth.Bytes(), kMemoryBound) << c.what;
+        }
+    }
+}
+
+// A chunked flood sent as fast as the peer can: the connection reads no
+// further than the answer's limit, whatever the pace, so every attempt is
+// given up as too long within bounded memory.
+TEST_F(S3HostilePeerTest, AChunkedFloodIsGivenUpAsTooLongWithinBoundedMemoryEveryTime) {
+    peer.SetRoutes(Routes({{"stream", kFloodBytes}, {"chunked", 65536}}));
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const testsupport::PeakMemoryGrowth growth;
+        const QString text = Put();
+        EXPECT_TRUE(text.startsWith("S3 upload failed. [200] The answer is longer than 65536 bytes.\n\n"))
+                << text.toStdString();
+        if (testsupport::kPeakMemoryIsTheProgramsOwn && growth.IsValid()) {
+            EXPECT_LT(growth.Bytes(), kMemoryBound);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
 #include "document/schema/tests/support/EarlierBuild.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -316,17 +319,57 @@ QMap<QString, QString> TableDefinitions(sql::Server& connection) {
     return tables;
 }
 
+// The two databases have the same tables, neither one more, each with the
+// same definition.
+void ExpectSameTables(sql::Server& upgraded, sql::Server& created) {
+    const QMap<QString, QString> upgradedTables = TableDefinitions(upgraded);
+    const QMap<QString, QString> createdTables = TableDefinitions(created);
+    EXPECT_EQ(upgradedTables.keys(), createdTables.keys());
+    for (auto it = createdTables.begin(); it != createdTables.end(); ++it)
+        EXPECT_EQ(upgradedTables.value(it.key()), it.value()) << it.key().toStdString();
+}
+
 TEST_F(SchemaUpgradeTest, AnUpgradedDatabaseHasTheTablesOfANewOne) {
     MakeEarlierBuildDatabase();
     ASSERT_FALSE(sql::UpgradeJobSchema(m_scratch.Connection()).isEmpty());
     testdb::ScratchDatabase made("jobdb_new");
     ASSERT_TRUE(sql::CreateJobSchema(made.Connection()));
+    ExpectSameTables(m_scratch.Connection(), made.Connection());
+}
 
-    const QMap<QString, QString> upgraded = TableDefinitions(m_scratch.Connection());
-    const QMap<QString, QString> created = TableDefinitions(made.Connection());
-    EXPECT_EQ(upgraded.keys(), created.keys());
-    for (auto it = created.begin(); it != created.end(); ++it)
-        EXPECT_EQ(upgraded.value(it.key()), it.value()) << it.key().toStdString();
+// An earlier release's shared auxiliary database has every auxiliary script
+// there is, so an upgrade applies none; it still gets the tables of a new
+// one, and the next opening may skip the checks.
+TEST_F(SchemaUpgradeTest, AnUpgradedAuxiliaryDatabaseHasTheTablesOfANewOne) {
+    testdb::ScratchDatabase made("jobdb_new");
+    ASSERT_TRUE(sql::CreateJobSchema(made.Connection()));
+    ASSERT_TRUE(sql::CreateAuxiliarySchema(made.Connection(), made.Name()));
+    const std::unique_ptr<sql::MySql> created = testdb::Connect(sql::AuxiliaryDatabaseName(made.Name()));
+
+    sql::Server& job = m_scratch.Connection();
+    ASSERT_TRUE(sql::CreateJobSchema(job));
+    const QString auxiliary = sql::AuxiliaryDatabaseName(m_scratch.Name());
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+            {"made before the record",
+             [&] { ASSERT_TRUE(testdb::MakeEarlierBuildAuxiliarySchema(job, m_scratch.Name())); }},
+            {"recorded before the steps were kept",
+             [&] {
+                 ASSERT_TRUE(sql::CreateAuxiliarySchema(job, m_scratch.Name()));
+                 testdb::Connect(auxiliary)->Execute(QByteArray("DROP TABLE ") + sql::kScriptStepsTable);
+             }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        job.Execute("DROP DATABASE IF EXISTS " + job.QuoteIdentifier(auxiliary));
+        c.make();
+        EXPECT_FALSE(sql::IsJobSchemaCurrent(job, m_scratch.Name()));
+        EXPECT_EQ(sql::UpgradeAuxiliarySchema(job, m_scratch.Name()), QStringList());
+        ExpectSameTables(*testdb::Connect(auxiliary), *created);
+        EXPECT_TRUE(sql::IsJobSchemaCurrent(job, m_scratch.Name()));
+    }
 }
 
 TEST_F(SchemaUpgradeTest, ADatabaseOfAnotherSchemaIsLeftAlone) {

@@ -78,7 +78,7 @@ protected:
                                  "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
                                  "    print(json.dumps(list(csv.reader(f))))\n",
                                  path});
-        EXPECT_TRUE(python.waitForFinished(10000));
+        EXPECT_TRUE(python.waitForFinished(testsupport::kWaitMs));
         const QJsonArray lines = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
         QList<QStringList> rows;
         for (const QJsonValue& line : lines) {

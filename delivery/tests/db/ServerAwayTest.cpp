@@ -90,8 +90,10 @@ TEST_F(ServerAwayTest, AnEmailPostedBeforeTheServerStoppedIsRecordedOnceItIsBack
     SetRoutes(QJsonArray{Route(QStringLiteral("/yxo/jobs/"), {{"type", "text/xml"},
                                                               {"body", "<Job><Settings><ProviderName>Lab</ProviderName>"
                                                                        "</Settings></Job>"}}),
+                         // The answer waits long enough for the server to stop first,
+                         // even on a loaded machine.
                          Route(QStringLiteral("/yxo/email"),
-                               {{"method", "POST"}, {"type", "text/plain"}, {"body", "x"}, {"stall", 8}})});
+                               {{"method", "POST"}, {"type", "text/plain"}, {"body", "x"}, {"stall", 20}})});
     TheDeliveryTaskFactory() = MakeDeliveryTask;
     auto controller = MakeController(false);
     controller->enable(true);

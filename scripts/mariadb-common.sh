@@ -49,8 +49,12 @@ mariadb_launch() {
     --max-allowed-packet=64M --innodb-buffer-pool-size=128M --innodb-flush-log-at-trx-commit=2 \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --log-error="$dir/error.log" "$@" </dev/null >/dev/null 2>&1 9>&- &
-  for _ in $(seq 1 300); do
+  local pid=$!
+  # Up to two minutes: a loaded machine with a cold cache is slow to start
+  # it; a server that ended meanwhile is not waited for.
+  for _ in $(seq 1 1200); do
     mariadb_alive "$dir" && return 0
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   echo "MariaDB did not start; see $dir/error.log" >&2

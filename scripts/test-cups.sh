@@ -33,7 +33,13 @@ cups_stop() {
   local pid
   if pid=$(cups_pid); then
     kill "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    # A loaded machine can take a while; after a minute it is killed, and we
+    # still wait until it is gone, so that no start finds it running.
+    for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -9 "$pid" 2>/dev/null || true
+      for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    fi
   fi
   rm -f "$dir/cupsd.pid" "$dir/cups.sock"
   # The server's own folder in /tmp, when it had one (made by this script:
@@ -112,8 +118,11 @@ done
 setsid cupsd -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" -f </dev/null >"$dir/log/cupsd.out" 2>&1 &
 echo $! > "$dir/cupsd.pid"
 export CUPS_SERVER=$dir/cups.sock
-for _ in $(seq 100); do
+# Up to two minutes: a loaded machine with a cold cache is slow to start it.
+cups=$(cat "$dir/cupsd.pid")
+for _ in $(seq 1200); do
   [ -S "$dir/cups.sock" ] && lpstat -r >/dev/null 2>&1 && break
+  kill -0 "$cups" 2>/dev/null || break
   sleep 0.1
 done
 lpstat -r >/dev/null 2>&1 || { echo "cupsd did not start:" >&2; tail -n 20 "$dir/log/error_log" "$dir/log/cupsd.out" >&2 || true; exit 1; }

@@ -52,7 +52,12 @@ struct Typing {
     void Enter() { QTest::keyClick(&target, Qt::Key_Return); }
     // Enter as some X11 set-ups deliver it: without a text.
     void BareEnter() { QTest::sendKeyEvent(QTest::Click, &target, Qt::Key_Return, QString(), Qt::NoModifier); }
-    void Pause() { QTest::qWait(BarcodeEventFilter::kKeyGapMs + 80); }
+    // The gap's timer is due once the wait is over, but a loaded machine can
+    // end the wait without a last look at the events: one more takes it.
+    void Pause() {
+        QTest::qWait(BarcodeEventFilter::kKeyGapMs + 80);
+        QCoreApplication::processEvents();
+    }
 };
 
 class BarcodeEventFilterTest : public testing::Test {

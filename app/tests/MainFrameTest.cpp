@@ -12,6 +12,7 @@
 #include "base/ProgramEvents.h"
 #include "document/TheDocument.h"
 #include "document/job/shell/FrameTitle.h"
+#include "tests/support/WaitFor.h"
 
 #include <QAction>
 #include <QDir>
@@ -220,13 +221,18 @@ TEST(CaptureChannelTest, AnotherUsersConnectionIsRefusedAndItsDataNotDelivered) 
         socket.disconnectFromServer();
     };
     send("TovanelBitmap\nPICTURE");
-    for (int i = 0; i < 100 && catcher.seen.isEmpty(); ++i)
-        QTest::qWait(30);
+    EXPECT_TRUE(testsupport::WaitFor([&catcher] { return !catcher.seen.isEmpty(); }));
     EXPECT_EQ(catcher.seen, QStringList{"TovanelBitmap"});
 
+    // The channel closes a refused connection: the sign that it was dealt
+    // with (an accepted one stays open until its sender closes it).
     channel->SetExpectedUser(geteuid() + 1);
-    send("TovanelBitmap\nPICTURE");
-    QTest::qWait(300);
+    QLocalSocket refused;
+    refused.connectToServer(CaptureChannel::CaptureSocketPath());
+    ASSERT_TRUE(refused.waitForConnected(2000));
+    refused.write("TovanelBitmap\nPICTURE");
+    refused.flush();
+    EXPECT_TRUE(testsupport::WaitFor([&refused] { return refused.state() == QLocalSocket::UnconnectedState; }));
     EXPECT_EQ(catcher.seen.size(), 1) << "a peer of another user is refused";
 }
 

@@ -20,9 +20,10 @@ public:
                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                          QStringLiteral("64x64x24")});
-        if (!m_process.waitForStarted(10000))
+        // A minute: a loaded machine is slow to start it.
+        if (!m_process.waitForStarted(60000))
             return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(60000)) {
         }
         const QByteArray number = m_process.readLine().trimmed();
         if (!number.isEmpty())

@@ -180,16 +180,6 @@ QString Lab::Scalar(const QString& select) const {
     return connection->Execute(select.toUtf8())->GetScalar(true).ToQString();
 }
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
 bool WithModalWidget(const std::function<void()>& trigger, const std::function<bool(QWidget*)>& handle, int timeoutMs) {
     bool handled = false;
     QDeadlineTimer deadline(timeoutMs);

@@ -5,6 +5,7 @@
 // doubles serving its orders and its bucket, the tests' CUPS queue as the
 // printer, and the workstation started on it as the program starts.
 #include "app/Startup.h"
+#include "tests/support/WaitFor.h"
 
 #include <QString>
 #include <QStringList>
@@ -83,8 +84,8 @@ private:
 };
 
 // Runs the event loop until the condition holds or the time is up; whether
-// it held.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000);
+// it held (the tests' shared wait).
+using testsupport::WaitFor;
 
 // Runs trigger, which opens a modal dialog of class T and waits in it;
 // handle gets the dialog once it is the active modal window and must end

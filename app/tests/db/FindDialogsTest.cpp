@@ -4,8 +4,8 @@
 #include "app/ui/SqlFindDialogs.h"
 #include "base/sql/Result.h"
 #include "controls/lists/PickList.h"
+#include "tests/support/WaitFor.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,10 +49,7 @@ protected:
     }
 
     static void WaitForRows(const SqlSearchDialog& dialog) {
-        QElapsedTimer timer;
-        timer.start();
-        while (dialog.IsSearching() && timer.elapsed() < 10000)
-            QCoreApplication::processEvents();
+        EXPECT_TRUE(testsupport::WaitFor([&dialog] { return !dialog.IsSearching(); })) << "the search did not end";
         QCoreApplication::processEvents();
     }
     static QStringList Rows(const CPickList& list) {

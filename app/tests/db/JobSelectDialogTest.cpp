@@ -6,11 +6,11 @@
 #include "base/sql/MySqlHost.h"
 #include "controls/lists/PickList.h"
 #include "tests/support/PrivateServer.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,10 +61,7 @@ protected:
         return request;
     }
     static void WaitForRows(const SqlSearchDialog& dialog) {
-        QElapsedTimer timer;
-        timer.start();
-        while (dialog.IsSearching() && timer.elapsed() < 10000)
-            QCoreApplication::processEvents();
+        EXPECT_TRUE(testsupport::WaitFor([&dialog] { return !dialog.IsSearching(); })) << "the search did not end";
     }
     static QStringList Entries(const QComboBox& list) {
         QStringList entries;

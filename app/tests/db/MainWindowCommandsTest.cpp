@@ -27,6 +27,7 @@
 #include "orders/ui/screen/OrdersScreenCommands.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WaitFor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -329,8 +330,7 @@ TEST_F(MainWindowCommandsDb, LookUpSubjectRunsTheFindDialogAndNeedsAJob) {
             ASSERT_TRUE(dialog);
             shown = true;
             dialog->Field(CSqlFindItemDlg::ByKey)->setText(QStringLiteral("NOSUCH23"));
-            while (dialog->IsSearching())
-                QCoreApplication::processEvents();
+            EXPECT_TRUE(testsupport::WaitFor([dialog] { return !dialog->IsSearching(); }));
             EXPECT_EQ(dialog->List()->GetCount(), 0);
             dialog->OnOK(); // nothing selected: as cancelled
         });

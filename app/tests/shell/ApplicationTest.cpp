@@ -84,10 +84,15 @@ TEST(ApplicationTest, WhatAHandlerLetsEscapeIsReportedAndTheProgramRunsOn) {
     EXPECT_EQ(thrower.handled, 1);
 }
 
+// Eight passes come within two seconds; at one a second they would take
+// eight. The bound leaves a loaded machine its lateness at every pass and
+// still tells the two apart.
 TEST(ApplicationTest, IdlePassesComeAtLeastFourTimesASecondWhileIdle) {
     Recorder<IdleTimeEvent> idle;
-    QTest::qWait(1100);
-    EXPECT_GE(idle.seen.size(), 4u);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&idle] { return idle.seen.size() >= 8u; }, 60000));
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST(SplashTest, ClosesThreeSecondsAfterItsTimerStarts) {

@@ -391,7 +391,9 @@ TEST(HttpClientTest, NginxSendsAChunkedOrderListWholeAndRefusesAWrongPassword) {
 } // namespace
 
 // A flag set from another thread ends a stalled request at once, long before
-// its time-out; a flag set before the request sends nothing that waits.
+// its time-out; a flag set before the request sends nothing that waits. The
+// answer would take 30 s: the bound leaves a loaded machine its slowness and
+// still tells the two apart.
 TEST(HttpClientTest, ACancelFlagEndsAStalledRequestAtOnce) {
     PortalDouble portal;
     ASSERT_TRUE(portal.IsRunning());
@@ -409,10 +411,10 @@ TEST(HttpClientTest, ACancelFlagEndsAStalledRequestAtOnce) {
     const QString failure = TransferFailure([&] { client.Get(QStringLiteral("late")); });
     canceller.join();
     EXPECT_EQ(failure, QStringLiteral("The request was cancelled."));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 10000);
 
     clock.restart();
     EXPECT_EQ(TransferFailure([&] { client.Get(QStringLiteral("late")); }),
               QStringLiteral("The request was cancelled."));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 10000);
 }

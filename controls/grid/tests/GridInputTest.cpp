@@ -241,9 +241,8 @@ TEST_F(GridInput, HoldingTheButtonBelowTheRowsMovesTheFocusDown) {
     grid.SetListMode(true);
     QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, Centre(1, 0));
     MoveMouse(QPoint(50, grid.viewport()->height() + 20), Qt::LeftButton);
-    QTest::qWait(120);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return FocusCell().row > 2; }, 60000));
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, QPoint(50, grid.viewport()->height() + 20));
-    EXPECT_GT(FocusCell().row, 2);
 }
 
 TEST_F(GridInput, TheTitleTipShowsOnlyTextsThatDoNotFit) {

@@ -85,12 +85,14 @@ TEST(OwnerCtl, TwoDelayedRedrawsLeaveOneTimerAndAPaintCancelsIt) {
     QApplication::processEvents();
     ctl.paints = 0;
 
+    // The second delay is long enough that a loaded machine's slow wait
+    // still ends before it.
     ctl.RedrawLater(40);
-    ctl.RedrawLater(300); // replaces the first
+    ctl.RedrawLater(1000); // replaces the first
     QTest::qWait(150);
     EXPECT_EQ(ctl.paints, 0);
     EXPECT_TRUE(ctl.IsRedrawPending());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ctl.paints == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ctl.paints == 1; }, 60000));
     EXPECT_FALSE(ctl.IsRedrawPending());
 
     ctl.RedrawLater(60);

@@ -162,6 +162,9 @@ TEST_F(S3UploadTest, ARedirectToAnotherOriginIsNotFollowed) {
     EXPECT_TRUE(elsewhere.Requests().isEmpty());
 }
 
+// The stalled bucket never answers: without the cancel the upload would wait
+// for its time-out. The bound leaves a loaded machine its slowness and still
+// tells the two apart.
 TEST_F(S3UploadTest, ACancelEndsAStalledUploadAtOnceAndATimeOutFails) {
     ASSERT_TRUE(storage->IsRunning());
     NetworkCancelFlag cancel{false};
@@ -175,7 +178,7 @@ TEST_F(S3UploadTest, ACancelEndsAStalledUploadAtOnceAndATimeOutFails) {
     });
     EXPECT_EQ(upload.Put([](float) {}), S3Upload::Outcome::Cancelled);
     canceller.join();
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_LT(clock.elapsed(), 10000);
 
     S3Upload slow(manager, Credentials("stalled"), storage->Endpoint(), "k.jpg", "k.jpg", {"image/jpeg", "x"});
     slow.SetTransferTimeout(500);

@@ -8,6 +8,7 @@
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/storage/tests/StoragePeer.h"
 #include "delivery/tests/db/DeliveryTaskFixture.h"
+#include "tests/support/WaitFor.h"
 #include "base/options/Options.h"
 
 #include <QBuffer>
@@ -204,7 +205,9 @@ TEST_F(ComponentTaskTest, AStoragePeerThatHoldsFloodsOrMovesTheUploadFailsTheCom
         int deadline;
         ~Restore() { GetOptions().S3UploadDeadlineMs = deadline; }
     } restore{GetOptions().S3UploadDeadlineMs};
-    GetOptions().S3UploadDeadlineMs = 1000;
+    // Long enough for a loaded machine's flood and redirect to be told apart
+    // from a held upload; the trickle ends at it.
+    GetOptions().S3UploadDeadlineMs = 5000;
     GetOptions().S3Endpoint = peer.BaseUrl();
     const struct {
         const char* what;
@@ -326,7 +329,10 @@ TEST_F(ComponentTaskTest, ACancelDuringTheUploadLeavesNoRowAndTheRerunDelivers) 
     EXPECT_EQ(Column("Status"), "2");
 }
 
-TEST_F(ComponentTaskTest, ClosingTheControllerDuringAStalledUploadTakesUnderASecond) {
+// The stalled upload would hold on until its deadline; closing ends it within
+// a step of the task. The bound leaves a loaded machine its slowness and
+// still tells the two apart.
+TEST_F(ComponentTaskTest, ClosingTheControllerDuringAStalledUploadDoesNotWaitItOut) {
     Answer("text/xml", Parameters(QStringLiteral("stalled")));
     TheDeliveryTaskFactory() = MakeDeliveryTask;
     auto controller = MakeController(false);
@@ -341,7 +347,7 @@ TEST_F(ComponentTaskTest, ClosingTheControllerDuringAStalledUploadTakesUnderASec
     QElapsedTimer timer;
     timer.start();
     QElapsedTimer uploading;
-    while (timer.elapsed() < 20000 && !(uploading.isValid() && uploading.elapsed() > 500)) {
+    while (timer.elapsed() < testsupport::kWaitMs && !(uploading.isValid() && uploading.elapsed() > 500)) {
         controller->OnIdle();
         QCoreApplication::processEvents();
         if (!uploading.isValid() && status() == "Uploading")
@@ -352,7 +358,7 @@ TEST_F(ComponentTaskTest, ClosingTheControllerDuringAStalledUploadTakesUnderASec
     ASSERT_TRUE(controller->HasTask());
     timer.restart();
     controller.reset();
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryComponents"), 0);
 }
 

@@ -97,11 +97,13 @@ TEST_F(ServerAwayTest, AnEmailPostedBeforeTheServerStoppedIsRecordedOnceAndPoste
         portal->ClearRequests();
         away->Execute("DELETE FROM DigitalDelivery");
         away->Execute("INSERT IGNORE INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (80,1)");
+        // The e-mail's answer waits long enough for the server to stop first,
+        // even on a loaded machine.
         SetRoutes(QJsonArray{Route(QStringLiteral("/yxo/jobs/"),
                                    {{"type", "text/xml"},
                                     {"body", "<Job><Settings><ProviderName>Lab</ProviderName></Settings></Job>"}}),
                              Route(QStringLiteral("/yxo/email"),
-                                   {{"method", "POST"}, {"type", "text/plain"}, {"body", "x"}, {"stall", 8}})});
+                                   {{"method", "POST"}, {"type", "text/plain"}, {"body", "x"}, {"stall", 20}})});
         std::unique_ptr<CQuenvarDigitalDelivery> second;
         std::atomic<int> secondTasks{0};
         TheDeliveryTaskFactory() = [&](const QString& processId, int orderId, int componentId) {

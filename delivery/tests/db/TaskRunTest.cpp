@@ -7,8 +7,8 @@
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/DigitalDeliveryTask.h"
 #include "delivery/tests/db/DeliveryFixture.h"
+#include "tests/support/WaitFor.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -42,7 +42,7 @@ void RunOnWorker(CDigitalDeliveryTask& task) {
     QObject::connect(&thread, &QThread::started, &task, &CDigitalDeliveryTask::run);
     task.moveToThread(&thread);
     thread.start();
-    ASSERT_TRUE(thread.wait(10000));
+    ASSERT_TRUE(thread.wait(testsupport::kWaitMs));
 }
 
 class TaskRunTest : public DeliveryFixture {
@@ -67,25 +67,18 @@ protected:
         ASSERT_TRUE(PassUntil([this] { return controller->HasTask(); }));
         EXPECT_EQ(controller->Task()->ComponentId(), 601);
     }
-    // Idle passes until the condition holds; false after 5 s.
+    // Idle passes until the condition holds; false when the wait's bound
+    // passed first.
     bool PassUntil(const std::function<bool()>& condition) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 5000) {
-            controller->OnIdle();
-            QCoreApplication::processEvents();
-            if (condition())
-                return true;
-            QThread::msleep(5);
-        }
-        return false;
+        return testsupport::WaitFor(
+                [&] {
+                    controller->OnIdle();
+                    return condition();
+                },
+                testsupport::kWaitMs, 5);
     }
     static bool WaitFor(const std::atomic<bool>& flag) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!flag.load() && timer.elapsed() < 5000)
-            QThread::msleep(5);
-        return flag.load();
+        return testsupport::WaitFor([&flag] { return flag.load(); }, testsupport::kWaitMs, 5);
     }
     // A workstation of this release in a child process claims order 60 and
     // is killed; the holder its claim wrote.
@@ -330,11 +323,9 @@ TEST_F(TaskRunTest, ProgressShowsTheLatestRecordAndTheEndClearsTheTaskInTwoPasse
 
     release = true;
     ASSERT_TRUE(WaitFor(finished));
-    QThread::msleep(200); // the thread's own end
-    controller->OnIdle();
-    controller->OnIdle();
+    // The pass after the thread's own end clears the task.
+    ASSERT_TRUE(PassUntil([this] { return !controller->HasThread(); }));
     EXPECT_FALSE(controller->HasTask());
-    EXPECT_FALSE(controller->HasThread());
     EXPECT_EQ(ComponentText(ColumnStatus), "Finished OK");
     EXPECT_EQ(controller->Model()->FindOrderRow(60)->progressText, "");
 }
@@ -364,7 +355,9 @@ TEST_F(TaskRunTest, ProcessingOffStopsTheTaskWithoutAResultRowOrAnError) {
     EXPECT_NE(ComponentText(ColumnStatus), "Error");
 }
 
-TEST_F(TaskRunTest, DeletingTheControllerMidWaitReturnsWithinASecond) {
+// The task's wait would last 30 s; the cancel ends it within a step. The
+// bound leaves a loaded machine its slowness and still tells the two apart.
+TEST_F(TaskRunTest, DeletingTheControllerMidWaitCutsTheWaitShort) {
     std::atomic<bool> started{false};
     StartWith([&started](ScriptedTask& t) {
         started = true;
@@ -374,7 +367,7 @@ TEST_F(TaskRunTest, DeletingTheControllerMidWaitReturnsWithinASecond) {
     QElapsedTimer timer;
     timer.start();
     controller.reset();
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "base/errors/ErrorReport.h"
 #include "imaging/bitmap/Dib.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST(EditExternal, OnlyTheChangedFileIsReadBackAndCopiesAreDeleted) {
     const EditWaitRunner previous = EditWaitRunners().Set([&] {
         QElapsedTimer waited;
         waited.start();
-        while (!QFile::exists(dir.filePath(QStringLiteral("done"))) && waited.elapsed() < 20000)
+        while (!QFile::exists(dir.filePath(QStringLiteral("done"))) && waited.elapsed() < testsupport::kWaitMs)
             QThread::msleep(20);
     });
     QStringList arguments;

@@ -17,6 +17,11 @@ bool IsOverlapFraction(double overlap) {
     return overlap >= 0 && overlap < 1; // false for NaN too
 }
 
+std::function<void()>& SolveGate() {
+    static std::function<void()> gate;
+    return gate;
+}
+
 std::size_t CellCount(const ArrangementResults& results) {
     std::size_t cells = 0;
     for (const ArrangementResult& result : results)
@@ -100,9 +105,15 @@ bool Arrangement::LoadStored() {
     }
 }
 
+void Arrangement::SetSolveGate(std::function<void()> gate) {
+    SolveGate() = std::move(gate);
+}
+
 void Arrangement::ThreadProc() {
     SolveOutcome outcome;
     try {
+        if (SolveGate())
+            SolveGate()();
         outcome = SolveArrangement(
                 m_input, [this] { return m_stopEvent.IsSet(); }, m_results);
     } catch (const std::exception& e) {

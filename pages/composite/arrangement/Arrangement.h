@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,11 @@ public:
     // The key of the current start's request.
     QString GetKey();
     const ArrangementInput& GetInput() const { return m_input; }
+
+    // Called on every worker before it solves; tests hold the solve with it
+    // to see a page while its arrangement is still running. Set it while no
+    // worker runs; an empty one holds nothing.
+    static void SetSolveGate(std::function<void()> gate);
 
 private:
     void ThreadProc();

@@ -4,11 +4,10 @@
 // private server): each queue's jobs, the wait for them to finish, the
 // document a job kept in the spool, and the queue's state.
 #include "imaging/tests/Fixtures.h"
+#include "tests/support/WaitFor.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QThread>
 
 namespace fixtures {
 
@@ -35,16 +34,24 @@ inline QList<int> QueueJobs(bool completed, const QString& queue = kTestQueue) {
     return ids;
 }
 
-// Waits until the queue has no job left to finish; false after 30 s.
+// Waits until the queue holds `count` jobs still to finish (the server
+// works a job off in its own time); those jobs, or the last ones read when
+// the wait's bound passed first.
+inline QList<int> WaitForWaitingJobs(int count, const QString& queue = kTestQueue) {
+    QList<int> waiting;
+    testsupport::WaitFor(
+            [&] {
+                waiting = QueueJobs(false, queue);
+                return waiting.size() == count;
+            },
+            testsupport::kWaitMs, 100);
+    return waiting;
+}
+
+// Waits until the queue has no job left to finish; false when the wait's
+// bound passed first.
 inline bool WaitForQueueJobs(const QString& queue = kTestQueue) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 30000) {
-        if (QueueJobs(false, queue).isEmpty())
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
+    return WaitForWaitingJobs(0, queue).isEmpty();
 }
 
 // The document a job kept in the spool (the PDF Qt sent).

@@ -157,10 +157,11 @@ TEST_F(QueueState, TheQueuesStateDecidesTheRunAndWhatIsMarkedPrinted) {
 
         EXPECT_EQ(PrintDocument(*document, false), c.printed);
         EXPECT_EQ(Marking().toStdString(), c.marking.toStdString());
-        const QList<int> waiting = QueueJobs(false);
+        // The server prints a job in its own time: a queue that takes jobs
+        // is worked off, a stopped one keeps them.
+        const QList<int> waiting = WaitForWaitingJobs(c.waiting);
         EXPECT_EQ(waiting.size(), c.waiting);
         if (c.waiting == 0) {
-            ASSERT_TRUE(WaitForQueueJobs());
             int completed = 0;
             for (int id : QueueJobs(true))
                 completed += before.contains(id) ? 0 : 1;

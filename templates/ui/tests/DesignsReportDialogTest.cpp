@@ -7,11 +7,11 @@
 #include "templates/DesignKinds.h"
 #include "templates/Designs.h"
 #include "templates/ui/DialogHooks.h"
+#include "tests/support/WaitFor.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -52,11 +52,7 @@ protected:
     }
 
     static void FinishFiltering(const CDesignsReportDlg& dialog) {
-        QElapsedTimer waited;
-        waited.start();
-        while (dialog.IsFiltering() && waited.elapsed() < 5000)
-            QCoreApplication::processEvents();
-        ASSERT_FALSE(dialog.IsFiltering());
+        ASSERT_TRUE(testsupport::WaitFor([&dialog] { return !dialog.IsFiltering(); }));
     }
 
     // The visible rows' cells, as the grid shows them.
@@ -82,7 +78,7 @@ protected:
                                  "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
                                  "    print(json.dumps(list(csv.reader(f))))\n",
                                  path});
-        EXPECT_TRUE(python.waitForFinished(10000));
+        EXPECT_TRUE(python.waitForFinished(testsupport::kWaitMs));
         const QJsonArray lines = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
         QList<QStringList> rows;
         for (const QJsonValue& line : lines) {

@@ -6,7 +6,10 @@ namespace portaltest {
 
 namespace {
 
-constexpr int kToolTimeoutMs = 60000;
+// A tool (openssl, a python3 helper, the demo's lab maker with its forty
+// portraits) can take minutes on a loaded two-core machine; one that hangs
+// is given up after five.
+constexpr int kToolTimeoutMs = 300000;
 constexpr int kStopTimeoutMs = 5000;
 
 } // namespace

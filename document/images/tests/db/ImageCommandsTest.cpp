@@ -17,6 +17,7 @@
 #include "document/schema/JobSchema.h"
 #include "document/ui/EditWaitDialog.h"
 #include "imaging/bitmap/Dib.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,7 +123,7 @@ TEST_F(ImageCommandsDb, ANewUserAddsImagesOpensThePreviewsAndEditsAnImage) {
     waited.start();
     QTimer operatorClicks;
     QObject::connect(&operatorClicks, &QTimer::timeout, [&] {
-        if (!QFile::exists(done) && waited.elapsed() < 20000)
+        if (!QFile::exists(done) && waited.elapsed() < testsupport::kWaitMs)
             return;
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->objectName() != QLatin1String(kEditWaitDialogName) || !window->isVisible())

@@ -16,12 +16,14 @@
 #include "document/tests/TestBackend.h"
 #include "document/job/packs/DesignCatalogue.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 
 #include <memory>
 
@@ -262,7 +264,7 @@ private:
 
 // Runs the event loop until the condition holds or the time is up.
 template <class Condition>
-bool RunEventsUntil(Condition done, int timeoutMs = 3000) {
+bool RunEventsUntil(Condition done, int timeoutMs = testsupport::kWaitMs) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < timeoutMs)
@@ -294,7 +296,9 @@ TEST_F(SqlBackendDb, DeferredWritesDrainOneUnitPerTickAfterAQuietSpell) {
     backend.imageEdits = 3;
 
     backend.ScheduleFlush();
-    RunEventsUntil([] { return false; }, 20);
+    // No event runs meanwhile, so however long a loaded machine makes the
+    // pause, the first wait cannot end before the second change comes.
+    QThread::msleep(20);
     backend.ScheduleFlush(); // a second change within 100 ms restarts the wait
     const qint64 scheduled = backend.clock.elapsed();
     EXPECT_TRUE(backend.HasDeferredWrites());

@@ -14,6 +14,7 @@
 #include "orders/portal/tests/db/ImportFixture.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -124,11 +125,13 @@ TEST_F(OnlineOrderImportTest, OrdersAnotherWorkstationStoredMeanwhileAreNoFailur
     // The import's first order waits for the other workstation's (whose
     // uncommitted key its look for stored orders did not see).
     bool waiting = false;
-    for (int i = 0; i < 3000 && !waiting && !import->isFinished(); ++i) {
-        waiting =
-                Count("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO Orders %'") > 0;
-        QThread::msleep(5);
-    }
+    testsupport::WaitFor(
+            [&] {
+                waiting = Count("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO "
+                                "Orders %'") > 0;
+                return waiting || import->isFinished();
+            },
+            testsupport::kWaitMs, 5);
     other->Commit();
     ASSERT_TRUE(import->wait(60000));
     ASSERT_TRUE(waiting) << "the import did not meet the other workstation's orders";
@@ -293,11 +296,12 @@ TEST_F(OnlineOrderImportTest, KeysThatAreStepsOfAPathFailTheirOrdersUnasked) {
 }
 
 // A background whose answer falls silent after its headers fails its order
-// with the time-out's text once the set time has passed.
+// with the time-out's text once the set time has passed. The time is one
+// every other request of the import keeps on a loaded machine.
 TEST_F(OnlineOrderImportTest, ABackgroundThatFallsSilentFailsItsOrderWithTheTimeOutsText) {
-    GetOptions().YxoPortalTimeoutMs = 500;
+    GetOptions().YxoPortalTimeoutMs = 3000;
     Serve(Orders({{"A", "B1"}, {"B", ""}}),
-          {Route(QStringLiteral("/yxo/offers/OFF1/backgrounds/B1"), {{"body_file", "b1.jpg"}, {"silence", 5}})});
+          {Route(QStringLiteral("/yxo/offers/OFF1/backgrounds/B1"), {{"body_file", "b1.jpg"}, {"silence", 10}})});
     const auto [failures, what] = DownloadExpectingFailures(*connection);
     ASSERT_EQ(failures.size(), 1) << what.toStdString();
     EXPECT_EQ(failures.first().orderKey, "A");

@@ -384,7 +384,7 @@ TEST_F(IdentifyDialogDb, TheSavedStateIsReadableAndDefaultsToFoldersOnly) {
                              "c.read(sys.argv[1]); s=c['OrdersItemsIdentify']; "
                              "print(s['FindSubjectLastname'], 'SubjectSplitter' in s, s['FoldersOnly'])",
                              file});
-    ASSERT_TRUE(python.waitForFinished(10000));
+    ASSERT_TRUE(python.waitForFinished(60000)); // python3 starts slowly on a loaded machine
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(), "1 True 1");
 }
 

@@ -7,6 +7,7 @@
 #include "pages/composite/arrangement/ArrangementSolver.h"
 #include "pages/composite/arrangement/ArrangementText.h"
 #include "pages/composite/arrangement/tests/ArrangementTestRequests.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -78,10 +79,11 @@ int ThreadsOfThisProcess() {
 }
 
 // A joined thread can stay listed in /proc for a moment after join returns,
-// while the kernel finishes its exit: counts the threads until they come down
-// to the expected number or a second has passed.
-int ThreadsOnceExitsSettle(int expected) {
-    QDeadlineTimer deadline(1000);
+// while the kernel finishes its exit (longer on a loaded machine): counts the
+// threads until they come down to the expected number or the wait's bound
+// has passed.
+int ThreadsOnceExitsSettle(int expected, int boundMs = testsupport::kWaitMs) {
+    QDeadlineTimer deadline(boundMs);
     int threads = ThreadsOfThisProcess();
     while (threads > expected && !deadline.hasExpired()) {
         QThread::msleep(1);
@@ -91,15 +93,16 @@ int ThreadsOnceExitsSettle(int expected) {
 }
 
 // The threads of this process once one worker has come and gone (a
-// sanitizer's runtime starts a helper thread with the first one).
+// sanitizer's runtime starts a helper thread with the first one, which stays:
+// the wait for the worker's exit then ends at its bound).
 int SettledThreads() {
+    const int before = ThreadsOfThisProcess();
     {
         Arrangement warmUp;
         warmUp.Start(kTwoHolders, kSquare, 2, RowsPlain, 0, 0, UnitRelativeSize());
         warmUp.Wait();
     }
-    QThread::msleep(20); // the warm-up worker's exit, see ThreadsOnceExitsSettle
-    return ThreadsOfThisProcess();
+    return ThreadsOnceExitsSettle(before, 5000);
 }
 
 TEST(ArrangementStart, ChecksOverlapsOnlyWhenTheyAreEnabled) {

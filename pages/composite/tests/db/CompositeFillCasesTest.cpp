@@ -9,8 +9,7 @@
 #include "imaging/design/Graphics.h"
 #include "imaging/codecs/JpegCodec.h"
 #include "pages/composite/arrangement/ArrangementText.h"
-
-#include <QElapsedTimer>
+#include "pages/composite/arrangement/ManualResetEvent.h"
 
 namespace {
 
@@ -344,14 +343,18 @@ TEST_F(CompositeFillCases, BlockTextsTakeTheSmallestSizeThatFitsEveryBlock) {
 }
 
 TEST_F(CompositeFillCases, ACallerThatDoesNotWaitGetsThePreparedCopy) {
-    // A class large enough that its arrangement is still solving when the
-    // page is first asked.
+    // The arrangement's solve is held until the prepared copy has been seen.
     Exec("INSERT INTO Subjects (JobID,FolderID,SubjectKey) SELECT {J},301,CONCAT('B',seq) FROM seq_1_to_600");
     const auto page = Page();
-    QElapsedTimer timer;
-    timer.start();
+    ManualResetEvent solve(false);
+    Arrangement::SetSolveGate([&solve] { solve.Wait(); });
+    const std::shared_ptr<void> release(nullptr, [&solve, &page](void*) {
+        solve.Set();
+        page->WaitArrangements();
+        Arrangement::SetSolveGate({});
+    });
     ASSERT_TRUE(page->EnsureBuilt());
-    ASSERT_FALSE(page->GetArrangementStatus().done) << "solved in " << timer.elapsed() << " ms";
+    ASSERT_FALSE(page->GetArrangementStatus().done);
     EXPECT_TRUE(page->IsPreparationPending());
     CCompositePage::FillState& draft = page->GetFillState(PageImagePreview);
     EXPECT_EQ(draft.progress, 1);
@@ -365,10 +368,9 @@ TEST_F(CompositeFillCases, ACallerThatDoesNotWaitGetsThePreparedCopy) {
         area = area || prepared->childAt(i).object->classId() == pmvImage::BlockAreaHolder::ClassId;
     EXPECT_TRUE(area);
     // Asked again without waiting: the same copy.
-    if (!page->GetArrangementStatus().done) {
-        page->IsPreparationPending();
-        EXPECT_EQ(draft.image, prepared);
-    }
+    EXPECT_TRUE(page->IsPreparationPending());
+    EXPECT_EQ(draft.image, prepared);
+    solve.Set();
 
     const auto filled = AsComposite(page->GetImage(PageImagePreview));
     ASSERT_TRUE(filled);

@@ -6,6 +6,7 @@
 
 #include "base/errors/ErrorReport.h"
 #include "base/sql/Value.h"
+#include "tests/support/WaitFor.h"
 #include "document/DocumentEvents.h"
 #include "document/images/ImageEvents.h"
 
@@ -42,7 +43,7 @@ TEST_F(ImageEditsDb, ABurstOfRotationsIsOneUpdateAfterTheQuietAndLimitsAreRefuse
     EXPECT_EQ(SessionCounter("Com_update"), updatesBefore);
     QElapsedTimer quiet;
     quiet.start();
-    while (SessionCounter("Com_update") == updatesBefore && quiet.elapsed() < 2000)
+    while (SessionCounter("Com_update") == updatesBefore && quiet.elapsed() < testsupport::kWaitMs)
         RunEventsFor(10);
     EXPECT_GE(quiet.elapsed(), 80);
     RunEventsFor(100);

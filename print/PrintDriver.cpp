@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -138,6 +139,9 @@ private:
     // Shows the page in the progress and lets the interface run.
     void ShowPage(PrintablePage& page);
     bool OutputHeaderPage(const PrintablePagePtr& page, int imageMode);
+    // A strip or header page: measured for the paper question, counted, or
+    // drawn; makePage may be called once for the measure and once to draw.
+    bool PrintHeaderPage(const QString& pageKey, const std::function<PrintablePagePtr()>& makePage, int imageMode);
     // Pages larger than their paper are printed only when the operator
     // agrees, asked before any job of the run starts; a run of one job per
     // order measures every order's pages first. The background timer asks
@@ -557,39 +561,39 @@ bool QuenvarPrint::OutputHeaderPage(const PrintablePagePtr& page, int imageMode)
     return printed;
 }
 
-bool QuenvarPrint::PrintItemStrip(const QString& itemKey) {
-    const QString pageKey = QStringLiteral("strip ") + itemKey;
-    if (m_countOnly && MeasuresHeaders()) {
-        const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetItemJobId(itemKey));
-        m_paperFit.Measure(m_backEnd, m_engine.MakeItemStripPage(job.get(), itemKey, m_options.ItemStrip).get(),
-                           pageKey);
-    }
+bool QuenvarPrint::PrintHeaderPage(const QString& pageKey, const std::function<PrintablePagePtr()>& makePage,
+                                   int imageMode) {
+    if (m_countOnly && MeasuresHeaders())
+        m_paperFit.Measure(m_backEnd, makePage().get(), pageKey);
     if (m_paperFit.Waits(pageKey))
         return true;
     if (m_countOnly) {
         ++m_pageCount;
         return true;
     }
-    const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetItemJobId(itemKey));
-    return OutputHeaderPage(m_engine.MakeItemStripPage(job.get(), itemKey, m_options.ItemStrip),
-                            m_settings.UseDraftsPacks ? kDraftImages : kFinalImages);
+    return OutputHeaderPage(makePage(), imageMode);
+}
+
+// RunJob keeps every job it opens until the run ends, so the job a page is
+// made from outlives the page.
+bool QuenvarPrint::PrintItemStrip(const QString& itemKey) {
+    return PrintHeaderPage(
+            QStringLiteral("strip ") + itemKey,
+            [this, &itemKey] {
+                return m_engine.MakeItemStripPage(RunJob(m_engine.GetItemJobId(itemKey)).get(), itemKey,
+                                                  m_options.ItemStrip);
+            },
+            m_settings.UseDraftsPacks ? kDraftImages : kFinalImages);
 }
 
 bool QuenvarPrint::PrintOrderHeader(const QString& orderKey) {
-    const QString pageKey = QStringLiteral("header ") + orderKey;
-    if (m_countOnly && MeasuresHeaders()) {
-        const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
-        m_paperFit.Measure(m_backEnd, m_engine.MakeOrderHeaderPage(job.get(), orderKey, m_options.OrderHeader).get(),
-                           pageKey);
-    }
-    if (m_paperFit.Waits(pageKey))
-        return true;
-    if (m_countOnly) {
-        ++m_pageCount;
-        return true;
-    }
-    const std::shared_ptr<CTheDocument> job = RunJob(m_engine.GetOrderJobId(orderKey));
-    return OutputHeaderPage(m_engine.MakeOrderHeaderPage(job.get(), orderKey, m_options.OrderHeader), kFinalImages);
+    return PrintHeaderPage(
+            QStringLiteral("header ") + orderKey,
+            [this, &orderKey] {
+                return m_engine.MakeOrderHeaderPage(RunJob(m_engine.GetOrderJobId(orderKey)).get(), orderKey,
+                                                    m_options.OrderHeader);
+            },
+            kFinalImages);
 }
 
 // Undoes what a run changed in the window and the engine, however it ends.

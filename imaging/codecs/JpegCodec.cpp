@@ -133,7 +133,8 @@ bool blocksOutnumberTheirBits(const JpegLayout& layout) {
 // coefficients of all its blocks at once (whatever scale it is decoded
 // at), every picture some rows besides. Without a frame found, what a
 // picture of the header's size holds at most: four components sampled
-// whole.
+// whole. The header is within the picture limit, and of one to four
+// components: this is what a good picture of its size needs.
 long decoderMemory(const JpegLayout& layout, const JpegHeader& header) {
     constexpr qint64 kRowsAndTables = 64 << 20;
     const qint64 coefficients =
@@ -142,21 +143,6 @@ long decoderMemory(const JpegLayout& layout, const JpegHeader& header) {
 }
 
 } // namespace
-
-bool readJpegHeader(const QByteArray& bytes, JpegHeader* out) {
-    const TjHandle handle(tjInitDecompress());
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (!handle ||
-        tjDecompressHeader3(handle.get(), bytesOf(bytes), static_cast<unsigned long>(bytes.size()), &width, &height,
-                            &subsampling, &colourspace) != 0 ||
-        width <= 0 || height <= 0)
-        return false;
-    out->width = width;
-    out->height = height;
-    out->grey = colourspace == TJCS_GRAY;
-    out->cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
-    return true;
-}
 
 QSize jpegScaledSize(const JpegHeader& header, JpegScale scale) {
     const tjscalingfactor factor{1, static_cast<int>(scale)};
@@ -175,15 +161,16 @@ Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out) {
     const JpegLayout layout = jpegLayout(bytes);
     if (layout.scans > kMostJpegScans)
         return jpegTooManyScans();
+    if (blocksOutnumberTheirBits(layout))
+        return jpegCannotHold(bytes.size());
+    const long memory = decoderMemory(layout, header);
     // Rare in a lab, CMYK pictures go to Qt's decoder, which knows the Adobe
     // inversions but takes any stream it can start on.
     if (header.cmyk || claimsMoreThanItsData(layout, header)) {
-        const Status refusal = refusalOfJpegWarnings(bytes);
+        const Status refusal = refusalOfJpegWarnings(bytes, memory);
         if (refusal.failed())
             return refusal;
     }
-    if (blocksOutnumberTheirBits(layout))
-        return jpegCannotHold(bytes.size());
     if (header.cmyk) {
         Status status = decodeWithQt(bytes, FormatJpeg, out);
         if (status.isOk() && scale != JpegScale::Full)
@@ -192,7 +179,7 @@ Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out) {
         return status;
     }
     QImage image;
-    const Status status = decodeJpegRows(bytes, int(scale), header.grey, decoderMemory(layout, header), &image);
+    const Status status = decodeJpegRows(bytes, int(scale), header.grey, memory, &image);
     if (!status.isOk())
         return status;
     readJfifDensity(bytes, &image);

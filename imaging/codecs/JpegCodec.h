@@ -8,6 +8,7 @@
 // (JpegDecoder.h), after the stream's layout (JpegLayout.h) has shown that
 // its bytes can hold the picture its header claims.
 #include "imaging/codecs/DibCodecs.h"
+#include "imaging/codecs/JpegDecoder.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -16,16 +17,6 @@ namespace pmvImage {
 
 // The scale factors the decoder applies in the DCT: 1/1, 1/2, 1/4, 1/8.
 enum class JpegScale : int { Full = 1, Half = 2, Quarter = 4, Eighth = 8 };
-
-struct JpegHeader {
-    int width = 0;
-    int height = 0;
-    bool grey = false;
-    bool cmyk = false; // CMYK and YCCK pictures are left to Qt's decoder
-};
-
-// Reads the frame header; false when the bytes are not a readable JPEG.
-bool readJpegHeader(const QByteArray& bytes, JpegHeader* out);
 
 // The size a decode at that scale gives (rounded up, as the decoder does).
 QSize jpegScaledSize(const JpegHeader& header, JpegScale scale);

@@ -22,9 +22,8 @@ namespace {
 // on a little-endian machine.
 constexpr J_COLOR_SPACE kRgb32Space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
-// What the check may have libjpeg allocate: row buffers at an eighth of the
-// size, or the coefficients of a progressive picture a few megapixels large.
-constexpr long kCheckMemory = 48l << 20;
+// What reading a header may have libjpeg allocate: its tables.
+constexpr long kHeaderMemory = 1l << 20;
 
 // Rows handed to libjpeg at a time; it gives what it has decoded.
 constexpr JDIMENSION kRowsAtOnce = 16;
@@ -39,7 +38,7 @@ struct WarningCheck {
     bool damaged = false; // a warning after which pixels are grey or garbled
     bool fatal = false;   // an error that ended the decode
     bool noBitmap = false;
-    bool read = false;                // every row decoded
+    bool read = false;                // every row decoded; of a header, the header
     JDIMENSION width = 0, height = 0; // of the decoded picture
     char text[JMSG_LENGTH_MAX] = {};
     char endOfFileText[JMSG_LENGTH_MAX] = {};
@@ -125,14 +124,30 @@ void startDecompress(jpeg_decompress_struct* info, CheckingErrors* errors, const
     errors->check->multipleScans = jpeg_has_multiple_scans(info);
 }
 
-// Decodes the stream once more at an eighth of its size (every code is
-// still read) and notes its warnings, within kCheckMemory.
-void checkWarnings(const QByteArray& bytes, WarningCheck* check) {
+// Reads the header alone; `check->read` when libjpeg took it.
+void readHeader(const QByteArray& bytes, WarningCheck* check, JpegHeader* out) {
     jpeg_decompress_struct info;
     CheckingErrors errors;
     prepare(&info, &errors, check);
     if (setjmp(errors.fatal) == 0) {
-        startDecompress(&info, &errors, bytes, kCheckMemory);
+        startDecompress(&info, &errors, bytes, kHeaderMemory);
+        out->width = int(info.image_width);
+        out->height = int(info.image_height);
+        out->grey = info.jpeg_color_space == JCS_GRAYSCALE;
+        out->cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        check->read = info.jpeg_color_space != JCS_UNKNOWN;
+    }
+    jpeg_destroy_decompress(&info);
+}
+
+// Decodes the stream once more at an eighth of its size (every code is
+// still read) and notes its warnings, the decoder's arrays within `memory`.
+void checkWarnings(const QByteArray& bytes, long memory, WarningCheck* check) {
+    jpeg_decompress_struct info;
+    CheckingErrors errors;
+    prepare(&info, &errors, check);
+    if (setjmp(errors.fatal) == 0) {
+        startDecompress(&info, &errors, bytes, memory);
         info.scale_num = 1;
         info.scale_denom = 8;
         info.dct_method = JDCT_IFAST;
@@ -219,9 +234,19 @@ Status jpegCannotHold(qint64 bytes) {
                                   .arg(bytes));
 }
 
-Status refusalOfJpegWarnings(const QByteArray& bytes) {
+bool readJpegHeader(const QByteArray& bytes, JpegHeader* out) {
     WarningCheck check;
-    checkWarnings(bytes, &check);
+    JpegHeader header;
+    readHeader(bytes, &check, &header);
+    if (!check.read || header.width <= 0 || header.height <= 0)
+        return false;
+    *out = header;
+    return true;
+}
+
+Status refusalOfJpegWarnings(const QByteArray& bytes, long memory) {
+    WarningCheck check;
+    checkWarnings(bytes, memory, &check);
     // An error that ends the check leaves the rest of the picture unread.
     check.damaged = check.damaged || check.fatal;
     return refusalOf(check, bytes);

@@ -1,4 +1,6 @@
 #include "Fixtures.h"
+#include "JpegFixtures.h"
+#include "RenderFixtures.h"
 #include "imaging/bitmap/Dib.h"
 #include "imaging/codecs/JpegCodec.h"
 
@@ -211,5 +213,92 @@ TEST(JpegCodec, ScansBeyondTheLimitAreRefused) {
         EXPECT_EQ(over.hr(), E_FAIL);
         EXPECT_EQ(over.text().toStdString(),
                   "Cannot decode JPEG image: it has more than the 500 scans a picture may have");
+    }
+}
+
+namespace {
+
+// A picture with detail in every block, so that each sampling and scan
+// shows in the pixels.
+QImage detailedPicture(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * x + y * 5) % 256, (x * y) % 256));
+    return image;
+}
+
+} // namespace
+
+// The samplings libjpeg reads, in each of its encoders' codings: the
+// sequential and progressive pictures of cjpeg, jpegtran's progressive and
+// arithmetic copies. Each is read as djpeg reads it, at full size, and
+// decoded at a quarter as the draft and covering loaders do.
+TEST(JpegCodec, EveryCodingOfEverySamplingReadsAsDjpegReadsIt) {
+    const QByteArray ppm = ppmOf(detailedPicture(97, 75));
+    // The luma's sampling, and where it is given, the chroma's.
+    const QStringList samplings = {"1x1", "2x1", "1x2",         "2x2",         "4x1",
+                                   "1x4", "4x2", "2x2,1x2,1x1", "2x1,1x2,1x1", "grey"};
+    for (const QString& sampling : samplings) {
+        const QStringList picked = sampling == QLatin1String("grey") ? QStringList{QStringLiteral("-grayscale")}
+                                                                     : QStringList{QStringLiteral("-sample"), sampling};
+        const QByteArray sequential = toolOutput(QStringLiteral("cjpeg"), picked, ppm);
+        ASSERT_FALSE(sequential.isEmpty()) << sampling.toStdString();
+        const std::pair<const char*, QByteArray> codings[] = {
+                {"sequential", sequential},
+                {"progressive", toolOutput(QStringLiteral("cjpeg"), picked + QStringList{"-progressive"}, ppm)},
+                {"jpegtran progressive", toolOutput(QStringLiteral("jpegtran"), {"-progressive"}, sequential)},
+                {"arithmetic progressive",
+                 toolOutput(QStringLiteral("jpegtran"), {"-arithmetic", "-progressive"}, sequential)},
+        };
+        for (const auto& coding : codings) {
+            const std::string name = sampling.toStdString() + " " + coding.first;
+            Decoded decoded;
+            const Status status = decodeJpeg(coding.second, JpegScale::Full, &decoded);
+            ASSERT_TRUE(status.isOk()) << name << ": " << status.text().toStdString();
+            EXPECT_TRUE(samePixels(decoded.image, djpegPixels(coding.second))) << name;
+            Decoded quarter;
+            EXPECT_TRUE(decodeJpeg(coding.second, JpegScale::Quarter, &quarter).isOk()) << name;
+            EXPECT_EQ(quarter.image.size(), QSize(25, 19)) << name;
+        }
+    }
+}
+
+// A progressive picture's decoder holds the coefficients of all its blocks,
+// more than a fixed budget for the pictures whose data is checked first
+// (every CMYK picture, and one whose few bytes claim many pixels): they are
+// checked with the memory a good picture of their size needs.
+TEST(JpegCodec, ProgressivePicturesCheckedBeforeTheDecodeReadWithTheMemoryTheyNeed) {
+    // A flat 6000 x 4000 picture in arithmetic codes, a few hundred bytes in
+    // scans that spread no coefficient over several (cjpeg's script less
+    // its successive approximation, a bit a block).
+    const QImage flat = [] {
+        QImage image(6000, 4000, QImage::Format_RGB32);
+        image.fill(qRgb(90, 140, 200));
+        return image;
+    }();
+    QTemporaryDir dir;
+    const QString scans = dir.filePath(QStringLiteral("scans.txt"));
+    ASSERT_TRUE(writeFile(scans, "0,1,2: 0-0, 0, 0; 0: 1-5, 0, 0; 2: 1-63, 0, 0; 1: 1-63, 0, 0; 0: 6-63, 0, 0;"));
+    const QByteArray arithmetic =
+            toolOutput(QStringLiteral("jpegtran"), {"-arithmetic", "-scans", scans}, encodeJpeg(flat, 0, 0, 90));
+    ASSERT_LT(arithmetic.size(), 1000);
+    // An ImageMagick CMYK photograph of 7.5 megapixels in libjpeg's
+    // progression: its coefficients alone take 60 MB. Qt's decoder, which
+    // reads CMYK, turns it into RGB rounding down where djpeg rounds.
+    const QByteArray cmyk =
+            toolOutput(QStringLiteral("convert"), {"-size", "3000x2500", "gradient:red-blue", "-colorspace", "CMYK",
+                                                   "-interlace", "JPEG", "jpg:-"});
+    ASSERT_FALSE(cmyk.isEmpty());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int levels; // by which a channel may differ from djpeg's
+    } cases[] = {{"arithmetic", arithmetic, 0}, {"CMYK", cmyk, 1}};
+    for (const auto& c : cases) {
+        Decoded decoded;
+        const Status status = decodeJpeg(c.bytes, JpegScale::Full, &decoded);
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+        EXPECT_EQ(shareOff(decoded.image, djpegPixels(c.bytes), c.levels), 0.0) << c.name;
     }
 }

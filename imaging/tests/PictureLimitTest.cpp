@@ -23,7 +23,7 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
         const char* says;
     } cases[] = {
             {"jpeg-over-limit.jpg", E_FAIL, "65304 x 63979 pixels, more than the 400 megapixels"},
-            {"jpeg-short-data.jpg", E_FAIL, "the picture data is damaged"},
+            {"jpeg-short-data.jpg", E_FAIL, "its 671 bytes cannot hold the picture its header claims"},
             {"jpeg-progressive-short.jpg", E_FAIL, "its 530 bytes cannot hold the picture its header claims"},
             {"tiff-over-limit.tif", E_FAIL, "30000 x 30000 pixels"},
             {"tiff-short-data.tif", E_FAIL, "its strips cannot hold the picture"},
@@ -31,7 +31,7 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             {"bmp-truncated.bmp", E_FAIL, "the file ends before the 6711668 x 16 pixels"},
             {"png-short-data.png", E_FAIL, "its data cannot hold the 19000 x 19000 pixels"},
             // 130 KB of filler after the end marker: only the scans count.
-            {"jpeg-filler-after-end.jpg", E_FAIL, "the picture data is damaged"},
+            {"jpeg-filler-after-end.jpg", E_FAIL, "its 131100 bytes cannot hold the picture its header claims"},
             // Fax coding claimed for 8-bit RGBA samples.
             {"tiff-fax-rgba.tif", E_FAIL, "its strips cannot hold the picture"},
             {"png-short-idat.png", E_FAIL, "its data cannot hold the 20000 x 19999 pixels"},

@@ -22,11 +22,12 @@ enum class JpegScale : int { Full = 1, Half = 2, Quarter = 4, Eighth = 8 };
 QSize jpegScaledSize(const JpegHeader& header, JpegScale scale);
 
 // Decodes into a Grayscale8 or RGB32 picture with the JFIF resolution.
-// Refused with a text: a picture of more than kMostJpegScans scans, or
-// whose bytes cannot hold the blocks its header claims, before any decoder
-// starts; one whose data is damaged or runs out before the picture does as
-// soon as the decoder finds it (a one-scan picture whose end marker alone
-// is missing is kept).
+// Refused with a text, before any decoder starts: a picture of more than
+// kMostJpegScans scans, or whose bytes cannot hold the blocks its header
+// claims. Refused as soon as the decoder finds
+// it: a picture whose data is damaged or runs out before the picture does
+// (a one-scan Huffman picture whose end marker alone is missing is kept;
+// arithmetic codes without it cannot be told from codes cut short).
 Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out);
 
 // What the JFIF header says when no resolution (dpi 0) is given: the

@@ -35,8 +35,9 @@ struct WarningCheck {
     bool overBudget = false;   // decoding needed more memory than it may use
     bool tooManyScans = false; // more than kMostJpegScans
     bool multipleScans = false;
-    bool damaged = false; // a warning after which pixels are grey or garbled
-    bool fatal = false;   // an error that ended the decode
+    bool arithmetic = false; // arithmetic codes, not Huffman
+    bool damaged = false;    // a warning after which pixels are grey or garbled
+    bool fatal = false;      // an error that ended the decode
     bool noBitmap = false;
     bool read = false;                // every row decoded; of a header, the header
     JDIMENSION width = 0, height = 0; // of the decoded picture
@@ -51,12 +52,23 @@ struct CheckingErrors {
     WarningCheck* check;
 };
 
+// Whether the data running out loses pixels whatever else is found: a
+// picture of several scans may miss the rest of them, and the arithmetic
+// decoder gives no warning when it meets a marker where data was due (its
+// encoder leaves out the zero bytes that end a scan, so it meets one at the
+// end of every scan). Of a one-scan Huffman picture whose codes were all
+// there, only the end marker is missing.
+bool endOfFileLosesPixels(const WarningCheck& check) {
+    return check.multipleScans || check.arithmetic;
+}
+
 // The warnings after which the rest of the picture is grey or garbled: a
 // marker (a real one, or the one put where the data ran out), a bad code or
 // a lost restart point stood where data was due. The others lose no pixels:
 // bytes between the data and a marker, an unknown JFIF revision or Adobe
 // transform, a bad ICC marker, odd scan parameters or progression. The data
-// running out is told apart afterwards.
+// running out ends the decode where it loses pixels in any case; otherwise
+// it is told apart afterwards.
 void OnCheckedMessage(j_common_ptr info, int level) {
     if (level >= 0)
         return; // trace messages
@@ -67,6 +79,9 @@ void OnCheckedMessage(j_common_ptr info, int level) {
         if (!check->endOfFile)
             info->err->format_message(info, check->endOfFileText);
         check->endOfFile = true;
+        // The picture is refused: the rest need not be read.
+        if (endOfFileLosesPixels(*check))
+            longjmp(errors->fatal, 1);
         return;
     }
     const bool damages = code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE ||
@@ -122,6 +137,7 @@ void startDecompress(jpeg_decompress_struct* info, CheckingErrors* errors, const
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(info, TRUE);
     errors->check->multipleScans = jpeg_has_multiple_scans(info);
+    errors->check->arithmetic = info->arith_code;
 }
 
 // Reads the header alone; `check->read` when libjpeg took it.
@@ -205,10 +221,8 @@ Status refusalOf(const WarningCheck& check, const QByteArray& bytes) {
     if (check.tooManyScans)
         return jpegTooManyScans();
     // The data running out loses pixels when codes were still due (a marker
-    // stood where data was: damaged too), or when the picture has further
-    // scans that may be missing. Of a one-scan picture whose codes were all
-    // there, only the end marker is missing.
-    const bool cutShort = check.endOfFile && (check.damaged || check.multipleScans);
+    // stood where data was: damaged too), or whatever else was found.
+    const bool cutShort = check.endOfFile && (check.damaged || endOfFileLosesPixels(check));
     if (cutShort)
         return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: the file ends before the picture does; it "
                                              "was not copied whole (%1)")

@@ -4,7 +4,8 @@
 // caller allows. Its warnings are sorted as they come: one after which
 // pixels are grey or garbled (a marker or a bad code where data was due)
 // ends the decode with a refusal, as does the data running out before a
-// picture of several scans is whole; the others lose no pixels.
+// picture of several scans or of arithmetic codes is whole; the others lose
+// no pixels.
 #include "imaging/Error.h"
 
 #include <QByteArray>

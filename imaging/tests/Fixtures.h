@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <ctime>
+
 namespace fixtures {
 
 // A 7 x 5 picture whose every pixel differs, so turns and mirrors show.
@@ -113,6 +115,15 @@ qint64 peakGrowth(F run) {
     const qint64 before = statusBytes("VmRSS");
     run();
     return statusBytes("VmHWM") - before;
+}
+
+// The processor time the process spent while `run` ran, in seconds: what a
+// load costs however busy the machine is.
+template <class F>
+double cpuSeconds(F run) {
+    const std::clock_t start = std::clock();
+    run();
+    return double(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 // The code of the imaging error f throws; S_OK when it throws none.

@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QImageReader>
 #include <QImageWriter>
@@ -103,7 +102,10 @@ TEST(JpegCodec, DamagedBytes) {
 // A picture cut short (a half-copied memory card file) or with damaged data
 // loses pixels: refused with a message. Warnings that lose none (bytes
 // between the data and the end marker, the end marker alone missing,
-// anything after it) are tolerated as before.
+// anything after it) are tolerated as before. Arithmetic codes give no
+// warning where they run out: their stream is refused once the decoder asks
+// for bytes after its end, which it does too when only the end marker is
+// missing.
 TEST(JpegCodec, AStreamThatLosesPixelsIsRefused) {
     const QImage picture = colourPicture(256, 192);
     const QByteArray good = encodeJpeg(picture, 0, 0, 90);
@@ -112,14 +114,14 @@ TEST(JpegCodec, AStreamThatLosesPixelsIsRefused) {
     QByteArray markerInData = good;
     markerInData.replace(good.size() / 2, 2, "\xFF\xD9");
     // The same picture in scans of growing detail, as cameras rarely but web
-    // tools often write it (converted by libjpeg-turbo's own jpegtran).
-    QProcess jpegtran;
-    jpegtran.start(QStringLiteral("jpegtran"), {QStringLiteral("-progressive")});
-    jpegtran.write(good);
-    jpegtran.closeWriteChannel();
-    ASSERT_TRUE(jpegtran.waitForFinished());
-    const QByteArray progressive = jpegtran.readAllStandardOutput();
+    // tools often write it, and in arithmetic codes (converted by
+    // libjpeg-turbo's own jpegtran).
+    const QString jpegtran = QStringLiteral("jpegtran");
+    const QByteArray progressive = toolOutput(jpegtran, {QStringLiteral("-progressive")}, good);
+    const QByteArray arithmetic = toolOutput(jpegtran, {QStringLiteral("-arithmetic")}, good);
     ASSERT_TRUE(progressive.startsWith("\xFF\xD8"));
+    ASSERT_TRUE(arithmetic.endsWith("\xFF\xD9"));
+    const int arithmeticEnd = arithmetic.size() - 2;
     const struct {
         const char* name;
         QByteArray bytes;
@@ -134,6 +136,13 @@ TEST(JpegCodec, AStreamThatLosesPixelsIsRefused) {
             {"only the end marker missing", good.left(end), ""},
             {"bytes before the end marker", good.left(end) + "xyz" + good.mid(end), ""},
             {"bytes after the end marker", good + "trailing", ""},
+            {"arithmetic, cut after a third", arithmetic.left(arithmetic.size() / 3),
+             "the file ends before the picture does"},
+            {"arithmetic, cut in its last bytes of data", arithmetic.left(arithmeticEnd - 4),
+             "the file ends before the picture does"},
+            {"arithmetic, only the end marker missing", arithmetic.left(arithmeticEnd),
+             "the file ends before the picture does"},
+            {"arithmetic, whole", arithmetic, ""},
     };
     Decoded whole;
     ASSERT_TRUE(decodeJpeg(good, JpegScale::Full, &whole).isOk());

@@ -1,7 +1,7 @@
 // Pictures of a few hundred bytes to a hundred kilobytes whose headers
 // claim a huge picture, or more pixels than their data holds: each loader
 // refuses them from the header and the data's layout, before the bitmap is
-// allocated and filled.
+// allocated and filled, or as soon as the decoder finds the data short.
 #include "Fixtures.h"
 #include "imaging/codecs/DibCodecs.h"
 #include "imaging/codecs/PictureLimit.h"
@@ -53,6 +53,11 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             {"png-2bit-bad-crc.png", E_FAIL, "the check sum of its IDAT chunk does not match its data"},
             // 16 x 16 pixels in a tile of 65,520 x 65,520.
             {"tiff-huge-tile.tif", E_FAIL, "a tile of 65520 x 65520 pixels is more than the 400 megapixels"},
+            // 640 x 480 pixels in arithmetic codes, cut after a third of them.
+            {"jpeg-arithmetic-cut.jpg", E_FAIL, "the file ends before the picture does"},
+            // The first 208 bytes of the same, its header claiming 20,000 x
+            // 19,999 pixels.
+            {"jpeg-arithmetic-huge-cut.jpg", E_FAIL, "the file ends before the picture does"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -79,11 +84,13 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             Dib target;
             target.attachBitmap(greyPicture());
             Status status;
-            const qint64 growth = peakGrowth([&] { status = loader.second(target); });
+            double cpu = 0;
+            const qint64 growth = peakGrowth([&] { cpu = cpuSeconds([&] { status = loader.second(target); }); });
             EXPECT_EQ(status.hr(), c.hr) << c.file << " " << loader.first << ": " << status.text().toStdString();
             EXPECT_TRUE(status.text().contains(QLatin1String(c.says)))
                     << c.file << " " << loader.first << ": " << status.text().toStdString();
             EXPECT_LT(growth, 64 << 20) << c.file << " " << loader.first;
+            EXPECT_LT(cpu, 1.0) << c.file << " " << loader.first;
             EXPECT_TRUE(samePixels(target.image(), greyPicture())) << c.file << " " << loader.first;
         }
     }

@@ -10,6 +10,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -129,6 +130,30 @@ bool blocksOutnumberTheirBits(const JpegLayout& layout) {
     return layout.huffman && layout.entropyCodedBytes * 8 < layout.blocks;
 }
 
+// How often a picture's scans may pass over its blocks. Encoders write far
+// fewer passes: libjpeg's own progressions (cjpeg, jpegtran and
+// ImageMagick alike, every sampling) pass over a colour picture's blocks
+// 4.7 to 5.6 times, over a grey or CMYK one's 6 times, and a sequential
+// picture is passed over once. The decoder's work grows with these passes,
+// not with the bytes: a few bytes of end-of-band runs make a scan that
+// passes over every block.
+constexpr qint64 kMostBlockPasses = 20;
+// Passes over a million blocks or so cost a few tens of milliseconds: a
+// small picture's odd progression is left alone.
+constexpr qint64 kFewScannedBlocks = 1 << 20;
+
+bool scansPassTooOften(const JpegLayout& layout) {
+    return layout.scannedBlocks > layout.paddedBlocks * kMostBlockPasses + kFewScannedBlocks;
+}
+
+Status jpegScansPassTooOften(const JpegLayout& layout) {
+    const qint64 blocks = std::max<qint64>(1, layout.paddedBlocks);
+    return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: its scans pass over its blocks %1 times, more "
+                                         "than the %2 a picture's scans may take")
+                                  .arg((layout.scannedBlocks + blocks - 1) / blocks)
+                                  .arg(kMostBlockPasses));
+}
+
 // What the decoder may allocate: a picture of several scans holds the
 // coefficients of all its blocks at once (whatever scale it is decoded
 // at), every picture some rows besides. Without a frame found, what a
@@ -161,6 +186,8 @@ Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out) {
     const JpegLayout layout = jpegLayout(bytes);
     if (layout.scans > kMostJpegScans)
         return jpegTooManyScans();
+    if (scansPassTooOften(layout))
+        return jpegScansPassTooOften(layout);
     if (blocksOutnumberTheirBits(layout))
         return jpegCannotHold(bytes.size());
     const long memory = decoderMemory(layout, header);

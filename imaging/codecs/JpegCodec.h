@@ -23,8 +23,9 @@ QSize jpegScaledSize(const JpegHeader& header, JpegScale scale);
 
 // Decodes into a Grayscale8 or RGB32 picture with the JFIF resolution.
 // Refused with a text, before any decoder starts: a picture of more than
-// kMostJpegScans scans, or whose bytes cannot hold the blocks its header
-// claims. Refused as soon as the decoder finds
+// kMostJpegScans scans, or whose scans pass over its blocks far more often
+// than an encoder's progression does (JpegCodec.cpp), or whose bytes cannot
+// hold the blocks its header claims. Refused as soon as the decoder finds
 // it: a picture whose data is damaged or runs out before the picture does
 // (a one-scan Huffman picture whose end marker alone is missing is kept;
 // arithmetic codes without it cannot be told from codes cut short).

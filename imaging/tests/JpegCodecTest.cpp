@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -181,44 +180,16 @@ TEST(JpegCodec, ACutFileIsNotLoaded) {
     EXPECT_TRUE(samePixels(dib.image(), greyPicture()));
 }
 
-namespace {
-
-QByteArray jpegSegment(uchar marker, const QByteArray& payload) {
-    QByteArray segment(4, '\0');
-    segment[0] = char(0xFF);
-    segment[1] = char(marker);
-    qToBigEndian<quint16>(quint16(payload.size() + 2), segment.data() + 2);
-    return segment + payload;
-}
-
-// A mid-grey progressive picture of 64 x 64 pixels in `scans` scans: its
-// DC coefficients, then its AC band again and again. Each table has one
-// code of one bit, so a scan takes a bit a block and every scan is whole.
-QByteArray progressiveJpegOfScans(int scans) {
-    const QByteArray oneCode = QByteArray(1, '\x01') + QByteArray(15, '\0') + QByteArray(1, '\0');
-    QByteArray jpeg("\xFF\xD8", 2);
-    jpeg += jpegSegment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01'));
-    jpeg += jpegSegment(0xC2, QByteArray("\x08\x00\x40\x00\x40\x01\x01\x11\x00", 9));
-    jpeg += jpegSegment(0xC4, QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x10') + oneCode);
-    const QByteArray blocks(64 / 8, '\0');
-    jpeg += jpegSegment(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)) + blocks;
-    for (int i = 1; i < scans; ++i)
-        jpeg += jpegSegment(0xDA, QByteArray("\x01\x01\x00\x01\x3F\x00", 6)) + blocks;
-    return jpeg + QByteArray("\xFF\xD9", 2);
-}
-
-} // namespace
-
 // Each scan makes the decoder pass over every block of its components
 // again: a picture of more scans than libjpeg-turbo's own limit is refused
 // before any is decoded, at every scale.
 TEST(JpegCodec, ScansBeyondTheLimitAreRefused) {
     for (JpegScale scale : {JpegScale::Full, JpegScale::Eighth}) {
         Decoded decoded;
-        const Status most = decodeJpeg(progressiveJpegOfScans(500), scale, &decoded);
+        const Status most = decodeJpeg(greyProgressiveJpeg(64, 500), scale, &decoded);
         ASSERT_TRUE(most.isOk()) << most.text().toStdString();
         EXPECT_EQ(decoded.image.pixel(63 / int(scale), 0), qRgb(128, 128, 128));
-        const Status over = decodeJpeg(progressiveJpegOfScans(501), scale, &decoded);
+        const Status over = decodeJpeg(greyProgressiveJpeg(64, 501), scale, &decoded);
         EXPECT_EQ(over.hr(), E_FAIL);
         EXPECT_EQ(over.text().toStdString(),
                   "Cannot decode JPEG image: it has more than the 500 scans a picture may have");
@@ -309,5 +280,22 @@ TEST(JpegCodec, ProgressivePicturesCheckedBeforeTheDecodeReadWithTheMemoryTheyNe
         const Status status = decodeJpeg(c.bytes, JpegScale::Full, &decoded);
         ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
         EXPECT_EQ(shareOff(decoded.image, djpegPixels(c.bytes), c.levels), 0.0) << c.name;
+    }
+}
+
+// A decode passes over every block of a scan's components once a scan. A
+// picture whose scans pass over its blocks far more often than an encoder's
+// progression does costs seconds a decode whatever its bytes: refused from
+// its markers, before any decoder starts. A small picture's odd progression
+// costs nothing much and is read.
+TEST(JpegCodec, ScansThatPassOverTheBlocksFarMoreOftenThanEncodersDoAreRefused) {
+    for (JpegScale scale : {JpegScale::Full, JpegScale::Eighth}) {
+        Decoded decoded;
+        const Status small = decodeJpeg(greyProgressiveJpeg(256, 500), scale, &decoded);
+        ASSERT_TRUE(small.isOk()) << small.text().toStdString();
+        const Status large = decodeJpeg(greyProgressiveJpeg(2048, 500), scale, &decoded);
+        EXPECT_EQ(large.hr(), E_FAIL);
+        EXPECT_EQ(large.text().toStdString(), "Cannot decode JPEG image: its scans pass over its blocks 500 times, "
+                                              "more than the 20 a picture's scans may take");
     }
 }

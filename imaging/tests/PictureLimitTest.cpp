@@ -1,7 +1,8 @@
 // Pictures of a few hundred bytes to a hundred kilobytes whose headers
-// claim a huge picture, or more pixels than their data holds: each loader
-// refuses them from the header and the data's layout, before the bitmap is
-// allocated and filled, or as soon as the decoder finds the data short.
+// claim a huge picture, or more pixels than their data holds, or more work
+// than their pixels need: each loader refuses them from the header and the
+// data's layout, before the bitmap is allocated and filled, or as soon as
+// the decoder finds the data short.
 #include "Fixtures.h"
 #include "imaging/codecs/DibCodecs.h"
 #include "imaging/codecs/PictureLimit.h"
@@ -58,6 +59,9 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             // The first 208 bytes of the same, its header claiming 20,000 x
             // 19,999 pixels.
             {"jpeg-arithmetic-huge-cut.jpg", E_FAIL, "the file ends before the picture does"},
+            // 4,096 x 4,096 grey pixels in 500 scans, all but two of them
+            // refinements of an empty band, a few bytes each.
+            {"jpeg-refinement-scans.jpg", E_FAIL, "its scans pass over its blocks 500 times"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

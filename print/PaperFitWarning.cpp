@@ -62,7 +62,7 @@ void PaperFitWarning::Measure(CPrintTo& backEnd, PrintablePage* page, const QStr
     const std::optional<SheetOnPaper> misfit = backEnd.FindPaperMisfit(page);
     if (!misfit)
         return;
-    if (m_declined && m_declined->contains(DeclinedKey(key))) {
+    if (WasDeclined(key)) {
         m_waiting.insert(key);
         return;
     }

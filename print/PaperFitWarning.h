@@ -49,6 +49,10 @@ public:
     // Whether the page of the key does not fit and was declined before: it
     // is left out of the run.
     bool Waits(const QString& key) const { return m_waiting.contains(key); }
+    // Whether any page was declined before, and whether the page of the key
+    // was: only such a page can wait, once measured.
+    bool HasDeclined() const { return m_declined && !m_declined->isEmpty(); }
+    bool WasDeclined(const QString& key) const { return m_declined && m_declined->contains(DeclinedKey(key)); }
     // Asks once: true when every page fits, or waits, or the operator chose
     // to print them anyway. Measuring ends here; a later call answers true.
     bool Confirm();

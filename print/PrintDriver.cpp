@@ -126,6 +126,21 @@ private:
         QuenvarPrint& m_run;
     };
 
+    // Stops at an item's first component that does not wait for a paper
+    // that holds it.
+    class WaitingStream : public PrintPackageStream {
+    public:
+        explicit WaitingStream(QuenvarPrint& run) : m_run(run) {}
+        bool Component(int, const QString& componentKey, int, bool, int) override {
+            allWait = m_run.ComponentWaits(componentKey);
+            return allWait;
+        }
+        bool allWait = true;
+
+    private:
+        QuenvarPrint& m_run;
+    };
+
     bool Run(int what, const QString& orderKey);
     bool PrintOrders(bool selected);
     bool WalkOrder(const QString& orderKey);
@@ -153,10 +168,16 @@ private:
     // error set, when they cannot be marked.
     bool MarkFinishedJob();
     bool MeasuresHeaders() const { return m_paperFit.IsMeasuring() && m_backEnd.PrintsOnPaper(); }
-    // Items without printable components are walked only for their strip.
+    // Items without printable components are walked only for their strip;
+    // so are items whose printable components all wait, lest their strip
+    // and their order's header print alone on every run of the timer.
     bool HasComponents(const QString& itemKey) {
-        return m_engine.ItemHasPrintableComponents(itemKey, kWalkPrint, m_walkOptions);
+        return m_engine.ItemHasPrintableComponents(itemKey, kWalkPrint, m_walkOptions) && !AllComponentsWait(itemKey);
     }
+    bool AllComponentsWait(const QString& itemKey);
+    // Whether the component's page waits: declined before and, measured
+    // while the run measures, still larger than its paper.
+    bool ComponentWaits(const QString& componentKey);
     bool StripDue(bool hasComponents) const { return m_itemStrips && (hasComponents || m_options.ItemStripAll); }
     // The run's document on the job, opened on first use; null when it
     // cannot be opened.
@@ -392,6 +413,27 @@ bool QuenvarPrint::PendingOrderStep(const QString& orderKey) {
 
 bool QuenvarPrint::PrintItem(const QString& itemKey) {
     return PrintItem(itemKey, HasComponents(itemKey));
+}
+
+bool QuenvarPrint::AllComponentsWait(const QString& itemKey) {
+    if (!m_componentPages || !m_backEnd.PrintsOnPaper() || !m_paperFit.HasDeclined())
+        return false;
+    WaitingStream stream(*this);
+    m_engine.EnumComponents(itemKey, stream, kWalkPrint, m_walkOptions);
+    return stream.allWait;
+}
+
+bool QuenvarPrint::ComponentWaits(const QString& componentKey) {
+    if (!m_paperFit.WasDeclined(componentKey))
+        return false;
+    if (m_paperFit.IsMeasuring() && !m_paperFit.Waits(componentKey)) {
+        // Measured here first; a page that cannot be made is the
+        // component walk's to report.
+        QString error;
+        const PrintablePagePtr page = m_engine.GetComponentPage(componentKey, &error);
+        m_paperFit.Measure(m_backEnd, page.get(), componentKey);
+    }
+    return m_paperFit.Waits(componentKey);
 }
 
 bool QuenvarPrint::PrintItem(const QString& itemKey, bool hasComponents) {

@@ -236,6 +236,43 @@ TEST_F(PaperFit, BackgroundPrintingAsksOnceAndPrintsWhatFits) {
     EXPECT_EQ(no.Questions().size(), 2);
 }
 
+// With headers and strips, an item whose only page waits is walked as an
+// item without components: neither its strip nor its order's header prints
+// alone, unmarked, on every run of the timer. Order 101 keeps its package
+// with the package's strip and the order's header.
+TEST_F(PaperFit, BackgroundPrintingPrintsNoStripOrHeaderOfAnItemWhosePagesAllWait) {
+    CPrint::Instance().Headers = kWithHeaders;
+    engine->options.OrderHeaderInclude = engine->options.ItemStripInclude = true;
+    engine->options.OrderHeader = QStringLiteral("Header");
+    engine->options.ItemStrip = QStringLiteral("Strip");
+    engine->makeHeaderPage = [](const QString& caption) {
+        return MakePrintablePage(std::make_shared<NamedSheet>(caption, 4, 6));
+    };
+    window->background = true;
+    ScopedQuestionAnswer no(false);
+    for (int tick = 1; tick <= 3; ++tick) {
+        SCOPED_TRACE(tick);
+        log.clear();
+        system->sheets.clear();
+        OnBackgroundPrintingTick(*document);
+        EXPECT_EQ(no.Questions().size(), 1);
+        // H101, S1011 and p1, each on the queue's own paper.
+        EXPECT_EQ(PrintedSheets(), tick == 1 ? QStringList() : QStringList({"5x7", "5x7", "5x7"}));
+        EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")),
+                  tick == 1 ? QStringList() : QStringList{QStringLiteral("MarkPrinted 1 p1")});
+        EXPECT_EQ(reports.Count(), 0);
+    }
+
+    // Order 102 alone: nothing at all is printed.
+    engine->orderKeys = QStringList{"102"};
+    system->sheets.clear();
+    log.clear();
+    OnBackgroundPrintingTick(*document);
+    EXPECT_EQ(no.Questions().size(), 1);
+    EXPECT_EQ(PrintedSheets(), QStringList());
+    EXPECT_EQ(DocumentsStarted(), 0);
+}
+
 TEST(PaperFitQuestion, NamesEachPageOnceAndCutsALongList) {
     PaperFitWarning warning;
     const SheetOnPaper composite{{10, 8}, {7, 5}};

@@ -29,6 +29,10 @@ struct SheetOnPaper {
 // device pixel of the given resolution (the paper's own rounding).
 bool SheetOutgrowsPaper(const QSizeF& sheet, const QSizeF& paper, int dotsPerInch);
 
+// A list of pages as the operator reads it in a message: the first ten,
+// then "and N more" for the rest.
+QStringList CutShort(const QStringList& lines);
+
 // The pages an operator declined to print on a paper too small for them, by
 // printer and page key.
 using DeclinedMisfits = QSet<QString>;

@@ -747,6 +747,11 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
         ShowMessage(kNoOutputPath);
         return false;
     }
+    // The setup the operator has just confirmed outlives a program killed
+    // during the run; the timer's runs print with the setup kept as
+    // background printing started.
+    if (showDialog)
+        CPrint::Instance().KeepSetup();
     guard.backEnd = CreatePrintTo(&document);
     if (!guard.backEnd)
         return false;
@@ -840,8 +845,10 @@ void OnBackgroundPrintingCommand(CTheDocument& document) {
     const std::shared_ptr<PrintWindow> window = CurrentPrintWindow();
     const bool running = window->EnableBackgroundPrinting(false);
     SelectedPages pages;
-    if (RunPrintDialog(document, PrintDialogMode::Background, pages, running))
+    if (RunPrintDialog(document, PrintDialogMode::Background, pages, running)) {
+        CPrint::Instance().KeepSetup();
         window->EnableBackgroundPrinting(true);
+    }
 }
 
 void OnBackgroundPrintingTick(CTheDocument& document) {

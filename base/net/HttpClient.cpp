@@ -4,6 +4,8 @@
 #include "base/net/HttpErrors.h"
 #include "base/net/HttpHop.h"
 
+#include <QDeadlineTimer>
+
 namespace {
 
 // As many as Qt itself follows.
@@ -61,14 +63,18 @@ HttpResponse HttpClient::Send(HttpVerb verb, const QString& path, const HttpRequ
 
     const QUrl portal = url;
     HttpHop hop{verb, url, body, QByteArray()};
-    const HttpHopLimits limits{m_maxBodyBytes, m_timeoutMs, m_cancel};
+    // One deadline for the request, its redirects included.
+    const QDeadlineTimer deadline(m_deadlineMs);
     for (int redirects = 0;; ++redirects) {
         // Credentials go to a secure connection of the portal's own origin.
         const bool credentials = m_authentication == kBasicAuthentication &&
                                  IsSecure(hop.url.scheme(), hop.url.host()) && IsSameOrigin(hop.url, portal);
         hop.authorization =
                 credentials ? "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64() : QByteArray();
-        const HttpHopReply reply = RunHttpHop(hop, m_trust, limits);
+        const int remainingMs = int(deadline.remainingTime());
+        if (remainingMs <= 0)
+            throw HttpTransferError(HttpClientTr("The server did not answer in time."));
+        const HttpHopReply reply = RunHttpHop(hop, m_trust, {m_maxBodyBytes, m_timeoutMs, remainingMs, m_cancel});
         if (!IsRedirect(reply.response.statusCode) || reply.location.isEmpty())
             return reply.response;
         if (redirects == kMaxRedirects)

@@ -2,10 +2,13 @@
 // HttpClient: the program's client of the ordering portal. One synchronous
 // HTTP or HTTPS request at a time, each over a connection of its own
 // (SendOverSocket): the calling thread waits in a local event loop that
-// leaves the operator's input alone, with the system's proxy settings and a
+// leaves the operator's input alone, with the system's proxy settings, a
 // transfer time-out (a transfer without progress for 60000 ms, or the time
-// set, is given up). No cookie, cached answer or credential outlives a
-// request.
+// set, is given up; the bytes of an answer's head are no progress, its end
+// and each byte of its body are) and a deadline (a request still running
+// after 300000 ms, or the time set, its redirects included, is given up,
+// however the peer paces its bytes). No cookie, cached answer or credential
+// outlives a request.
 //
 // Credentials (Basic, the UTF-8 bytes of "user:password") go only to a
 // secure connection: https, or plain http to "localhost" (any case) or
@@ -30,9 +33,9 @@
 // within a twentieth of a second: it throws HttpTransferError.
 //
 // An HTTP status other than success is a reply like any other; a transfer
-// that brings no whole reply throws HttpTransferError (one given up after
-// the time-out with the time-out's text, whatever part of the reply had
-// come). A URL that cannot be parsed, or whose scheme is neither http nor
+// that brings no whole reply throws HttpTransferError (one given up at the
+// time-out or the deadline with the time-out's text, whatever part of the
+// reply had come). A URL that cannot be parsed, or whose scheme is neither http nor
 // https, throws CMyException E_FAIL before anything is sent.
 #include "base/net/HttpMessages.h"
 #include "base/net/ReplyWait.h"
@@ -50,6 +53,7 @@ class HttpClient {
 public:
     static constexpr int kBasicAuthentication = 1;
     static constexpr int kTransferTimeoutMs = 60000;
+    static constexpr int kDeadlineMs = 300000;
     static constexpr qint64 kDefaultMaxBodyBytes = 32 * 1024 * 1024;
 
     // baseUrl: scheme, host, optional port and optional path, without a
@@ -62,6 +66,9 @@ public:
     void SetMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
     // How long a transfer may go without progress.
     void SetTransferTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // How long a request may take in all, its redirects included; 0 or less
+    // keeps kDeadlineMs.
+    void SetDeadline(int milliseconds) { m_deadlineMs = milliseconds > 0 ? milliseconds : kDeadlineMs; }
     // The flag that cancels the client's requests; it must outlive them.
     void SetCancelFlag(const NetworkCancelFlag* cancel) { m_cancel = cancel; }
 
@@ -93,5 +100,6 @@ private:
     HttpTlsTrust m_trust;
     qint64 m_maxBodyBytes = kDefaultMaxBodyBytes;
     int m_timeoutMs = kTransferTimeoutMs;
+    int m_deadlineMs = kDeadlineMs;
     const NetworkCancelFlag* m_cancel = nullptr;
 };

@@ -125,7 +125,7 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
             untrustedSha256 = reply->sslConfiguration().peerCertificate().digest(QCryptographicHash::Sha256);
     });
     BoundedReplyBody body(*reply, limits.maxBodyBytes);
-    if (!WaitForReply(*reply, limits.cancel))
+    if (!WaitForReply(*reply, limits.cancel, limits.deadlineMs))
         throw HttpTransferError(HttpClientTr("The request was cancelled."));
     body.TakeRest();
     if (body.IsOverLimit())
@@ -134,8 +134,9 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    // Only the time-out cancels a transfer that is not over the limit: its
-    // text, not what the body lacks when the client stopped waiting.
+    // Only the time-out and the deadline cancel a transfer that is not over
+    // the limit: their text, not what the body lacks when the client stopped
+    // waiting.
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw HttpTransferError(FailureText(*reply, tlsErrors));
     if (status.isValid() && length.isValid() && body.Bytes().size() < length.toLongLong())

@@ -6,6 +6,7 @@
 #include "base/net/HttpErrors.h"
 #include "base/net/PortalClient.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/portal/NginxServer.h"
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/portal/TestCertificates.h"
@@ -269,6 +270,31 @@ TEST(HttpClientTest, ABodyCutShortOverTheLimitOrLateIsAFailure) {
     }
 }
 
+// A peer that sends its answer a byte at a time: the bytes of a head are no
+// progress, so a dripping head ends at the transfer time-out; those of a
+// body are, and the request's deadline ends it. The peer would drip for 30 s.
+TEST(HttpClientTest, AHeadOrABodyThatDripsEndsWithinItsBound) {
+    PortalDouble portal;
+    ASSERT_TRUE(portal.IsRunning());
+    portal.SetRoutes({Route("/head", {{"type", "text/xml"}, {"head_pace", 0.25}, {"body", "<YXOOrders/>"}}),
+                      Route("/body", {{"type", "text/xml"}, {"stream", 100000}, {"pace", 0.25}})});
+    HttpClient client = ClientFor(portal.BaseUrl());
+    client.SetTransferTimeout(1500);
+    const struct {
+        const char* path;
+        int deadlineMs;
+    } cases[] = {{"head", HttpClient::kDeadlineMs}, {"body", 3000}};
+    for (const auto& c : cases) {
+        client.SetDeadline(c.deadlineMs);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(TransferFailure([&] { client.Get(QString::fromLatin1(c.path)); }),
+                  "The server did not answer in time.")
+                << c.path;
+        EXPECT_LT(clock.elapsed(), 12000) << c.path;
+    }
+}
+
 // A 300 MB answer without a length, chunked or ending with the connection,
 // sent as fast as the peer can, fails at the default limit of 32 MB, and
 // the client never holds much more than that, over TLS or not.
@@ -336,6 +362,13 @@ TEST(HttpClientTest, ThePortalClientTakesAccountTrustAndLimitFromTheOptions) {
     EXPECT_EQ(TransferFailure([&] { MakePortalClient(options).Get(QStringLiteral("yxo/orders")); }),
               "The server did not answer in time.");
     options.YxoPortalTimeoutMs = 60000;
+    // Five minutes for a whole request, unless the options say otherwise.
+    EXPECT_EQ(options.YxoPortalDeadlineMs, 300000);
+    options.YxoPortalDeadlineMs = 500;
+    portal.SetRoutes({Route("/yxo/orders", {{"type", "text/xml"}, {"stream", 1000}, {"pace", 0.1}})});
+    EXPECT_EQ(TransferFailure([&] { MakePortalClient(options).Get(QStringLiteral("yxo/orders")); }),
+              "The server did not answer in time.");
+    options.YxoPortalDeadlineMs = 300000;
     portal.SetRoutes({Route("/yxo/orders", {{"type", "text/xml"}, {"body", "<YXOOrders/>"}})});
 
     options.YxoPortalMaxReplyBytes = 4;

@@ -75,18 +75,19 @@ HttpResponse HttpClient::Send(HttpVerb verb, const QString& path, const HttpRequ
         if (remainingMs <= 0)
             throw HttpTransferError(HttpClientTr("The server did not answer in time."));
         const HttpHopReply reply = RunHttpHop(hop, m_trust, {m_maxBodyBytes, m_timeoutMs, remainingMs, m_cancel});
-        if (!IsRedirect(reply.response.statusCode) || reply.location.isEmpty())
+        const int status = reply.response.statusCode;
+        if (!IsRedirect(status) || reply.location.isEmpty())
             return reply.response;
+        const auto failure = [status](const QString& text) { return HttpTransferError(text, QByteArray(), status); };
         if (redirects == kMaxRedirects)
-            throw HttpTransferError(HttpClientTr("The server redirected the request too many times."));
+            throw failure(HttpClientTr("The server redirected the request too many times."));
         const QUrl next = hop.url.resolved(QUrl::fromEncoded(reply.location));
         if (!next.isValid() || !IsHttpScheme(next.scheme()))
-            throw HttpTransferError(
-                    HttpClientTr("The server redirected the request to an address that is not HTTP or HTTPS."));
+            throw failure(HttpClientTr("The server redirected the request to an address that is not HTTP or HTTPS."));
         if (hop.url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))
-            throw HttpTransferError(HttpClientTr("The server redirected the request from HTTPS to plain HTTP."));
+            throw failure(HttpClientTr("The server redirected the request from HTTPS to plain HTTP."));
         // A redirected POST continues as GET, except after 307 and 308.
-        if (reply.response.statusCode == 303 || (reply.response.statusCode <= 302 && hop.verb == HttpVerb::Post)) {
+        if (status == 303 || (status <= 302 && hop.verb == HttpVerb::Post)) {
             hop.verb = HttpVerb::Get;
             hop.body = HttpRequestBody();
         }

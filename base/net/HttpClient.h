@@ -35,8 +35,10 @@
 // An HTTP status other than success is a reply like any other; a transfer
 // that brings no whole reply throws HttpTransferError (one given up at the
 // time-out or the deadline with the time-out's text, whatever part of the
-// reply had come). A URL that cannot be parsed, or whose scheme is neither http nor
-// https, throws CMyException E_FAIL before anything is sent.
+// reply had come), which carries the reply's status when its head had come
+// (HttpTransferError::Status): a caller may hold to what the status said. A
+// URL that cannot be parsed, or whose scheme is neither http nor https,
+// throws CMyException E_FAIL before anything is sent.
 #include "base/net/HttpMessages.h"
 #include "base/net/ReplyWait.h"
 

@@ -26,5 +26,6 @@ struct HttpHopLimits {
     const NetworkCancelFlag* cancel = nullptr; // none: the request is never cancelled
 };
 
-// The reply, whatever its status; HttpTransferError when no whole reply came.
+// The reply, whatever its status; HttpTransferError when no whole reply came,
+// with the reply's status when its head had come.
 HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const HttpHopLimits& limits);

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -44,14 +45,20 @@ HttpClient ClientFor(const QString& baseUrl) {
     return client;
 }
 
-// The text of the transfer failure the call throws; empty when it throws none.
-QString TransferFailure(const std::function<void()>& call) {
+// The transfer failure the call throws; none when it throws none.
+std::optional<HttpTransferError> TransferError(const std::function<void()>& call) {
     try {
         call();
     } catch (const HttpTransferError& failure) {
-        return failure.Text();
+        return failure;
     }
-    return QString();
+    return std::nullopt;
+}
+
+// The text of the transfer failure the call throws; empty when it throws none.
+QString TransferFailure(const std::function<void()>& call) {
+    const std::optional<HttpTransferError> failure = TransferError(call);
+    return failure ? failure->Text() : QString();
 }
 
 TEST(HttpClientTextTest, PercentEncodingKeepsOnlyTheUnreservedCharacters) {
@@ -249,24 +256,31 @@ TEST(HttpClientTest, ABodyCutShortOverTheLimitOrLateIsAFailure) {
     // Only the stalled answers get a short wait: on a slow or busy machine
     // (a sanitizer's build) the others may take longer than it.
     constexpr int kShortWaitMs = 500;
+    // The status stays with the failure when the answer's head came: what
+    // it said holds whatever became of the body.
     const struct {
         const char* path;
         qint64 limit;
         QString failure;
+        int status;
         int timeoutMs = HttpClient::kTransferTimeoutMs;
     } cases[] = {
-            {"cut", 16, "The reply ended after 5 of its 16 bytes."},
-            {"whole", 15, "The reply is larger than the limit of 15 bytes."},
-            {"chunked", 15, "The reply is larger than the limit of 15 bytes."},
-            {"late", 16, "The server did not answer in time.", kShortWaitMs},
+            {"cut", 16, "The reply ended after 5 of its 16 bytes.", 200},
+            {"whole", 15, "The reply is larger than the limit of 15 bytes.", 200},
+            {"chunked", 15, "The reply is larger than the limit of 15 bytes.", 200},
+            {"late", 16, "The server did not answer in time.", 0, kShortWaitMs},
             // The headers came, then nothing: the client stopped waiting.
-            {"silent", 16, "The server did not answer in time.", kShortWaitMs},
-            {"plain", 16, "The server redirected the request from HTTPS to plain HTTP."},
+            {"silent", 16, "The server did not answer in time.", 200, kShortWaitMs},
+            {"plain", 16, "The server redirected the request from HTTPS to plain HTTP.", 302},
     };
     for (const auto& c : cases) {
         client.SetMaxBodyBytes(c.limit);
         client.SetTransferTimeout(c.timeoutMs);
-        EXPECT_EQ(TransferFailure([&] { client.Get(QString::fromLatin1(c.path)); }), c.failure) << c.path;
+        const std::optional<HttpTransferError> failure =
+                TransferError([&] { client.Get(QString::fromLatin1(c.path)); });
+        ASSERT_TRUE(failure) << c.path;
+        EXPECT_EQ(failure->Text(), c.failure) << c.path;
+        EXPECT_EQ(failure->Status(), c.status) << c.path;
     }
 }
 

@@ -12,7 +12,8 @@
 // finished.
 // The portal has taken the e-mail once the status line of its answer says
 // so (any 2xx), whatever follows it: a body cut short, held past the
-// time-out or the deadline, or cancelled.
+// time-out or the deadline, or cancelled. A redirect is no answer: the
+// request fails, and nothing is posted where it pointed.
 // A cancel before the request ends the task without a row; once the portal
 // has taken the request, the e-mail is recorded whatever the cancel flag
 // says. A failure shows "Error" and writes nothing. A record that fails

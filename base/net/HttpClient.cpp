@@ -28,6 +28,11 @@ bool IsSameOrigin(const QUrl& a, const QUrl& b) {
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
 }
 
+// A request other than a GET, or one with a body.
+bool SendsData(const HttpHop& hop) {
+    return hop.verb != HttpVerb::Get || !hop.body.data.isEmpty();
+}
+
 // The text up to its first zero byte.
 QByteArray UpToZero(const QByteArray& bytes) {
     const int zero = bytes.indexOf('\0');
@@ -79,18 +84,21 @@ HttpResponse HttpClient::Send(HttpVerb verb, const QString& path, const HttpRequ
         if (!IsRedirect(status) || reply.location.isEmpty())
             return reply.response;
         const auto failure = [status](const QString& text) { return HttpTransferError(text, QByteArray(), status); };
+        const QUrl next = hop.url.resolved(QUrl::fromEncoded(reply.location));
+        // What a request sends goes where it was made for, or nowhere: sent
+        // on, or turned into a GET without it, it would be taken for done
+        // by an answer that never saw it.
+        if (SendsData(hop))
+            throw failure(HttpClientTr("The server redirected the request (HTTP %1) to %2; a request that sends data "
+                                       "is not sent on.")
+                                  .arg(status)
+                                  .arg(next.toDisplayString(QUrl::RemoveUserInfo)));
         if (redirects == kMaxRedirects)
             throw failure(HttpClientTr("The server redirected the request too many times."));
-        const QUrl next = hop.url.resolved(QUrl::fromEncoded(reply.location));
         if (!next.isValid() || !IsHttpScheme(next.scheme()))
             throw failure(HttpClientTr("The server redirected the request to an address that is not HTTP or HTTPS."));
         if (hop.url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))
             throw failure(HttpClientTr("The server redirected the request from HTTPS to plain HTTP."));
-        // A redirected POST continues as GET, except after 307 and 308.
-        if (status == 303 || (status <= 302 && hop.verb == HttpVerb::Post)) {
-            hop.verb = HttpVerb::Get;
-            hop.body = HttpRequestBody();
-        }
         hop.url = next;
     }
 }

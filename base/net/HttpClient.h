@@ -13,10 +13,14 @@
 // Credentials (Basic, the UTF-8 bytes of "user:password") go only to a
 // secure connection: https, or plain http to "localhost" (any case) or
 // "127.0.0.1". Any other connection gets none: no header, no answer to a
-// challenge, and none after a redirect. Redirects are followed, never from
-// https to http; each step decides again whether it may carry the
-// credentials, and a step to another origin than the base URL's (another
-// scheme, host or port) never does.
+// challenge, and none after a redirect. Redirects (301, 302, 303, 307, 308
+// with a Location) are followed for a GET without a body, never from https
+// to http; each step decides again whether it may carry the credentials,
+// and a step to another origin than the base URL's (another scheme, host or
+// port) never does. A request that sends data (a POST, or a body) goes only
+// where it was made for: a redirect of it throws HttpTransferError naming
+// the status and the place (without its user info), and nothing is sent
+// there, neither the data nor a GET in its place.
 //
 // TLS peers are always verified against the system's authorities (plus an
 // optional CA file). The one exception is a certificate trusted by its

@@ -2,12 +2,13 @@
 // The failures of portal requests. HttpTransferError: the request did not
 // bring a whole reply (no connection, a certificate the client does not
 // trust, a time-out, a body cut short or over the size limit, an unsafe
-// redirect, a path its caller refused to send); its text says which, and
-// its status what the reply's head said when one came.
-// CQuenvarRefreshHttpException: a portal request failed; its message names
-// the request and the portal, its details tell what the server or the
-// network said. Both are thrown by value. Their texts never hold a
-// password, a request path or a request body.
+// redirect or one of a request that sends data, a path its caller refused
+// to send); its text says which, and its status what the reply's head said
+// when one came. CQuenvarRefreshHttpException: a portal request failed; its
+// message names the request and the portal, its details tell what the
+// server or the network said. Both are thrown by value. Their texts never
+// hold a password, a request path or a request body (a redirect's place is
+// named as the server gave it, without its user info).
 #include "base/net/HttpMessages.h"
 
 #include <QString>

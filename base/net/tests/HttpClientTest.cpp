@@ -309,6 +309,48 @@ TEST(HttpClientTest, AHeadOrABodyThatDripsEndsWithinItsBound) {
     }
 }
 
+// A request that sends data (the e-mail's POST) goes where it was made for
+// or nowhere: a redirect (a login that expired, a moved endpoint) is a
+// failure naming the status and the place, without its credentials, and
+// nothing is sent there, neither the data nor a GET in its place. A GET
+// without data follows.
+TEST(HttpClientTest, ARequestThatSendsDataIsNeverRedirected) {
+    PortalDouble portal;
+    ASSERT_TRUE(portal.IsRunning());
+    const QString login = portal.BaseUrl() + QStringLiteral("/login?next=email");
+    const struct {
+        int status;
+        QString location;
+        QString named;
+    } cases[] = {
+            {301, "/login?next=email", login},
+            {302, "/login?next=email", login},
+            {303, "/login?next=email", login},
+            {307, "/login?next=email", login},
+            {308, "/login?next=email", login},
+            {302, "https://lab:s3cret@127.0.0.2:9/login", "https://127.0.0.2:9/login"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        portal.SetRoutes({Route("/yxo/email", {{"method", "POST"}, {"status", c.status}, {"location", c.location}}),
+                          Route("/login", {{"body", "<login/>"}})});
+        portal.ClearRequests();
+        const std::optional<HttpTransferError> failure = TransferError([&] {
+            ClientFor(portal.BaseUrl()).Post(QStringLiteral("yxo/email"), {"text/xml", "<email/>"});
+        });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->Text(), QStringLiteral("The server redirected the request (HTTP %1) to %2; a request that "
+                                                  "sends data is not sent on.")
+                                           .arg(c.status)
+                                           .arg(c.named));
+        EXPECT_EQ(failure->Status(), c.status);
+        ASSERT_EQ(portal.Requests().size(), 1);
+        EXPECT_EQ(portal.Requests().first().target, "/yxo/email");
+    }
+    portal.SetRoutes({Route("/moved", {{"location", "/login"}}), Route("/login", {{"body", "<login/>"}})});
+    EXPECT_EQ(ClientFor(portal.BaseUrl()).Get(QStringLiteral("moved")).body, "<login/>");
+}
+
 // A 300 MB answer without a length, chunked or ending with the connection,
 // sent as fast as the peer can, fails at the default limit of 32 MB, and
 // the client never holds much more than that, over TLS or not.

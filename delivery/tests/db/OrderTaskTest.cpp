@@ -121,6 +121,33 @@ TEST_F(OrderTaskTest, AnOrderTakenOrSentElsewhereIsNotPosted) {
     }
 }
 
+// The portal answers the e-mail's POST with a redirect (a login that
+// expired, a moved endpoint): the e-mail was not taken, nothing is recorded
+// and the order stays queued with the error; nothing goes to the place.
+TEST_F(OrderTaskTest, ARedirectedPostRecordsNothingAndKeepsTheOrderQueued) {
+    for (const int status : {301, 302, 307}) {
+        SCOPED_TRACE(status);
+        Exec("DELETE FROM DigitalDelivery WHERE OrderID=80");
+        Exec("INSERT IGNORE INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (80,1)");
+        portal->ClearRequests();
+        QJsonArray routes = PortalKnowsTheJob();
+        routes.prepend(Route(QStringLiteral("/yxo/email"),
+                             {{"method", "POST"}, {"status", status}, {"location", "/login?next=email"}}));
+        routes.append(Route(QStringLiteral("/login"), {{"type", "text/plain"}, {"body", "Sign in"}}));
+        SetRoutes(routes);
+        const TaskProgress last = RunOrder();
+        EXPECT_EQ(last.status, TaskError);
+        EXPECT_EQ(last.text, QStringLiteral("The server redirected the request (HTTP %1) to %2/login?next=email; a "
+                                            "request that sends data is not sent on.")
+                                     .arg(status)
+                                     .arg(portal->BaseUrl()));
+        EXPECT_EQ(RequestsFor("/yxo/email").size(), 1);
+        EXPECT_TRUE(RequestsFor("/login").isEmpty());
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=80"), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80 AND ClaimedAt IS NULL"), 1);
+    }
+}
+
 // The status line says the portal took the e-mail; what follows it (a body
 // cut short, one held past the time-out, a 202 without one) does not change
 // that: the e-mail is recorded, and the order's next task posts none.

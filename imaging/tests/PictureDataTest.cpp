@@ -21,9 +21,9 @@ namespace {
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
 
-// A run-length BMP of 8 or 4 bits a pixel whose palette is black (0) and red
-// (1), its coded pixels `data` (bottom row first).
-QByteArray runLengthBmp(int width, int height, int bits, const QByteArray& data) {
+// A run-length BMP of 8 or 4 bits a pixel whose palette is `first` (black
+// unless given) and red, its coded pixels `data` (bottom row first).
+QByteArray runLengthBmp(int width, int height, int bits, const QByteArray& data, QRgb first = kBlack) {
     constexpr int kPixelsAt = 14 + 40 + 2 * 4;
     QByteArray bmp(kPixelsAt, '\0');
     char* p = bmp.data();
@@ -38,8 +38,11 @@ QByteArray runLengthBmp(int width, int height, int bits, const QByteArray& data)
     qToLittleEndian<quint16>(quint16(bits), p + 28);
     qToLittleEndian<quint32>(bits == 8 ? 1 : 2, p + 30);
     qToLittleEndian<quint32>(quint32(data.size()), p + 34);
-    qToLittleEndian<quint32>(2, p + 46); // colours used
-    p[kPixelsAt - 4 + 2] = char(0xFF);   // colour 1: B, G, R, 0
+    qToLittleEndian<quint32>(2, p + 46);   // colours used
+    p[kPixelsAt - 8] = char(qBlue(first)); // colour 0: B, G, R, 0
+    p[kPixelsAt - 7] = char(qGreen(first));
+    p[kPixelsAt - 6] = char(qRed(first));
+    p[kPixelsAt - 4 + 2] = char(0xFF); // colour 1
     return bmp + data;
 }
 
@@ -144,8 +147,9 @@ bool allPixels(const QImage& image, QRgb colour) {
 } // namespace
 
 // Qt's reader allocates a run-length BMP's whole picture before reading a
-// code: data that stops before the last row is refused first, whatever
-// else it holds. Data that gets there, by rows or by a delta, reads.
+// code: data that runs out before the last row, without an end of bitmap,
+// is refused first, whatever else it holds. Data that gets there, by rows
+// or by a delta, reads; the pixels a delta skips are colour 0.
 TEST(PictureData, RunLengthBmpMustReachItsLastRow) {
     const struct {
         const char* name;
@@ -164,16 +168,16 @@ TEST(PictureData, RunLengthBmpMustReachItsLastRow) {
              3,
              8,
              codes({4, 1, 0, 0, 0, 2, 0, 1, 4, 1, 0, 1}),
-             {{kRed, kRed, kRed, kRed}, {}, {kRed, kRed, kRed, kRed}}},
+             {{kRed, kRed, kRed, kRed}, {kBlack, kBlack, kBlack, kBlack}, {kRed, kRed, kRed, kRed}}},
             {"4-bit runs and a literal",
              4,
              2,
              4,
              codes({4, 0x10, 0, 0, 0, 4, 0x11, 0x00, 0, 1}),
              {{kRed, kRed, kBlack, kBlack}, {kRed, kBlack, kRed, kBlack}}},
-            {"8-bit, the end of bitmap a row short", 4, 3, 8, codes({4, 1, 0, 0, 4, 1, 0, 1}), {}},
             {"8-bit, the data ending a row short", 4, 3, 8, codes({4, 1, 0, 0, 4, 1}), {}},
-            {"4-bit, the end of bitmap on the first row", 4, 2, 4, codes({4, 0x11, 0, 1}), {}},
+            {"8-bit, the data ending after the first row's end of line", 4, 3, 8, codes({4, 1, 0, 0}), {}},
+            {"4-bit, the data ending on the first row", 4, 2, 4, codes({4, 0x11}), {}},
     };
     for (const auto& c : cases) {
         Dib target;
@@ -191,6 +195,45 @@ TEST(PictureData, RunLengthBmpMustReachItsLastRow) {
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.rows[y].size(); ++x)
                 EXPECT_EQ(target.image().pixel(x, y), c.rows[y][x]) << c.name << " at " << x << ", " << y;
+    }
+}
+
+// An end of bitmap may come before the last row: the rows and pixels after
+// it are colour 0 of the palette, as ImageMagick reads them.
+TEST(PictureData, RunLengthBmpMayEndItsBitmapBeforeItsLastRow) {
+    const QRgb kBlue = qRgb(0, 0, 255);
+    const struct {
+        const char* name;
+        int width, height, bits;
+        QByteArray data;
+    } cases[] = {
+            {"8-bit, a row short", 4, 3, 8, codes({4, 1, 0, 0, 4, 1, 0, 1})},
+            {"8-bit, within the first row", 4, 3, 8, codes({2, 1, 0, 1})},
+            {"8-bit, at once", 4, 3, 8, codes({0, 1})},
+            {"4-bit, on the first row", 4, 2, 4, codes({4, 0x11, 0, 1})},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        const QByteArray bmp = runLengthBmp(c.width, c.height, c.bits, c.data, kBlue);
+        Dib target;
+        const Status status = target.loadBytes(bmp);
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+        // ImageMagick reads the file too, though it warns of its early end.
+        const QString file = dir.filePath(QStringLiteral("early.bmp"));
+        const QString rgb = dir.filePath(QStringLiteral("early.rgb"));
+        ASSERT_TRUE(writeFile(file, bmp));
+        runTool(QStringLiteral("convert"),
+                {file, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:") + rgb});
+        const QByteArray expected = readFile(rgb);
+        ASSERT_EQ(expected.size(), c.width * c.height * 3) << c.name;
+        ASSERT_EQ(target.image().size(), QSize(c.width, c.height)) << c.name;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const char* pixel = expected.constData() + (y * c.width + x) * 3;
+                EXPECT_EQ(target.image().pixel(x, y), qRgb(uchar(pixel[0]), uchar(pixel[1]), uchar(pixel[2])))
+                        << c.name << " at " << x << ", " << y;
+            }
     }
 }
 

@@ -37,9 +37,9 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             {"png-short-idat.png", E_FAIL, "its data cannot hold the 20000 x 19999 pixels"},
             // One strip claiming 1.2 GB, its 40 KB not a zstd frame.
             {"pmvb-huge-strip.pmvb", E_FAIL, "Truncated or corrupt PMVB image data"},
-            // 16,384 x 16,384 pixels of one run, an end of line and an end
-            // of bitmap.
-            {"bmp-rle-short.bmp", E_FAIL, "its run-length data ends before the last row of the 16384 x 16384"},
+            // 16,384 x 16,384 pixels of one run and an end of line, the data
+            // ending there without its end of bitmap.
+            {"bmp-rle-cut.bmp", E_FAIL, "its run-length data ends before the last row of the 16384 x 16384"},
             // 11,585 x 11,585 pixels, 131 KB of zero bytes for its first scan,
             // then 600 empty scans.
             {"jpeg-empty-scans.jpg", E_FAIL, "it has more than the 500 scans a picture may have"},

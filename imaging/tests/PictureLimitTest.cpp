@@ -53,6 +53,9 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             {"png-2bit-bad-crc.png", E_FAIL, "the check sum of its IDAT chunk does not match its data"},
             // 16 x 16 pixels in a tile of 65,520 x 65,520.
             {"tiff-huge-tile.tif", E_FAIL, "a tile of 65520 x 65520 pixels is more than the 400 megapixels"},
+            // 11,585 x 11,585 RGB pixels (402 MB) in one LZW strip of 98 KB
+            // whose codes, as dense as a writer makes them, hold a third.
+            {"tiff-lzw-third.tif", E_FAIL, "its strips cannot hold the picture"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

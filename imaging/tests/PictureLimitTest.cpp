@@ -56,6 +56,9 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             // 11,585 x 11,585 RGB pixels (402 MB) in one LZW strip of 98 KB
             // whose codes, as dense as a writer makes them, hold a third.
             {"tiff-lzw-third.tif", E_FAIL, "its strips cannot hold the picture"},
+            // 20,000 x 20,000 pixels of 2 bits, every check sum right, the
+            // last row's filter type 5.
+            {"png-2bit-bad-filter.png", E_FAIL, "one of its rows has the unknown filter type 5"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -9,6 +9,24 @@ one was made, or to add a new one.
 import os
 import struct
 import sys
+import zlib
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png_2bit_bad_filter():
+    """20,000 x 20,000 pixels of 2-bit grey, every check sum right; the last
+    row's filter type is 5, which PNG does not have. 97 KB inflating to
+    100 MB of rows."""
+    width = height = 20000
+    row = bytes((width * 2 + 7) // 8)
+    packer = zlib.compressobj(9)
+    data = b"".join(packer.compress(b"\0" + row) for _ in range(height - 1))
+    data += packer.compress(b"\5" + row) + packer.flush()
+    header = struct.pack(">IIBBBBB", width, height, 2, 0, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", data) + png_chunk(b"IEND", b"")
 
 
 class MsbBits:
@@ -103,6 +121,7 @@ def bmp_rle_cut():
 
 
 MAKERS = {
+    "png-2bit-bad-filter.png": png_2bit_bad_filter,
     "tiff-lzw-third.tif": tiff_lzw_third,
     "bmp-rle-cut.bmp": bmp_rle_cut,
 }

@@ -330,9 +330,7 @@ TEST(HostileImages, TiffTilesAreHeldAsThePictureIs) {
         Dib target;
         const Status status = target.loadBytes(c.file);
         if (*c.refusal) {
-            EXPECT_EQ(status.hr(), E_FAIL) << c.name;
-            EXPECT_TRUE(status.text().contains(QLatin1String(c.refusal)))
-                    << c.name << ": " << status.text().toStdString();
+            EXPECT_TRUE(refusedSaying(status, c.refusal)) << c.name;
             continue;
         }
         ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
@@ -387,9 +385,7 @@ TEST(HostileImages, LzwStripsAreHeldToWhatTheirCodesCanHold) {
         Dib target;
         const Status status = target.loadBytes(c.file);
         if (*c.refusal) {
-            EXPECT_EQ(status.hr(), E_FAIL) << c.name;
-            EXPECT_TRUE(status.text().contains(QLatin1String(c.refusal)))
-                    << c.name << ": " << status.text().toStdString();
+            EXPECT_TRUE(refusedSaying(status, c.refusal)) << c.name;
             continue;
         }
         ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();

@@ -205,9 +205,7 @@ TEST(PictureData, RunLengthBmpMustReachItsLastRow) {
         target.attachBitmap(greyPicture());
         const Status status = target.loadBytes(runLengthBmp(c.width, c.height, c.bits, c.data));
         if (c.rows.isEmpty()) {
-            EXPECT_EQ(status.hr(), E_FAIL) << c.name;
-            EXPECT_TRUE(status.text().contains(QLatin1String("its run-length data ends before the last row")))
-                    << c.name << ": " << status.text().toStdString();
+            EXPECT_TRUE(refusedSaying(status, "its run-length data ends before the last row")) << c.name;
             EXPECT_TRUE(samePixels(target.image(), greyPicture())) << c.name;
             continue;
         }
@@ -289,9 +287,7 @@ TEST(PictureData, PngCheckSumsAndLengthAreCheckedBeforeTheDecode) {
         target.attachBitmap(colourPicture());
         const Status status = target.loadBytes(c.png);
         if (*c.refusal) {
-            EXPECT_EQ(status.hr(), E_FAIL) << c.name;
-            EXPECT_TRUE(status.text().contains(QLatin1String(c.refusal)))
-                    << c.name << ": " << status.text().toStdString();
+            EXPECT_TRUE(refusedSaying(status, c.refusal)) << c.name;
             EXPECT_TRUE(samePixels(target.image(), colourPicture())) << c.name;
             continue;
         }
@@ -337,9 +333,7 @@ TEST(PictureData, PngFilterTypesAreCheckedBeforeTheDecode) {
         target.attachBitmap(colourPicture());
         const Status status = target.loadBytes(twoBitPng(pngChunk("IDAT", zlibOf(c.rows)), {}, c.size, c.interlaced));
         if (*c.refusal) {
-            EXPECT_EQ(status.hr(), E_FAIL) << c.name;
-            EXPECT_TRUE(status.text().contains(QLatin1String(c.refusal)))
-                    << c.name << ": " << status.text().toStdString();
+            EXPECT_TRUE(refusedSaying(status, c.refusal)) << c.name;
             EXPECT_TRUE(samePixels(target.image(), colourPicture())) << c.name;
             continue;
         }

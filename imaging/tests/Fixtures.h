@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 namespace fixtures {
 
 // A 7 x 5 picture whose every pixel differs, so turns and mirrors show.
@@ -113,6 +115,15 @@ qint64 peakGrowth(F run) {
     const qint64 before = statusBytes("VmRSS");
     run();
     return statusBytes("VmHWM") - before;
+}
+
+// Whether a load was refused as damaged (E_FAIL) with a text that holds
+// `says`.
+inline ::testing::AssertionResult refusedSaying(const pmvImage::Status& status, const char* says) {
+    if (status.hr() == E_FAIL && status.text().contains(QLatin1String(says)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not refused saying \"" << says << "\" but " << std::hex << status.hr()
+                                         << ": " << status.text().toStdString();
 }
 
 // The code of the imaging error f throws; S_OK when it throws none.

@@ -1,6 +1,7 @@
 #include "delivery/DigitalDeliveryOrderTask.h"
 
 #include "base/options/Options.h"
+#include "base/net/HttpErrors.h"
 #include "base/net/PortalClient.h"
 #include "delivery/EmailRequest.h"
 #include "delivery/QuenvarDigitalDeliveryException.h"
@@ -78,8 +79,17 @@ bool CDigitalDeliveryOrderTask::PostEmail(QString* email) {
         SetProgress(TaskFinished, -1.0f);
         return false;
     }
-    const HttpResponse reply = PostDeliveryEmail(portal, body);
-    if (reply.statusCode != 200)
+    HttpResponse reply;
+    try {
+        reply = PostDeliveryEmail(portal, body);
+    } catch (const HttpTransferError& failure) {
+        // The status line said the portal took the e-mail: a body cut short,
+        // held past the time-out or cancelled after it changes nothing.
+        if (!IsSuccessStatus(failure.Status()))
+            throw;
+        reply.statusCode = failure.Status();
+    }
+    if (!IsSuccessStatus(reply.statusCode))
         throw QuenvarDigitalDeliveryException(QStringLiteral("Unable to post content."), reply);
     // The portal sends the e-mail now: it is recorded whatever the cancel
     // flag says, and, should the record fail, recorded without a second

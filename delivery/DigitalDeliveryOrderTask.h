@@ -10,6 +10,10 @@
 // recorded yet, so two workstations never both send it: when another holds
 // the order the task gives way, and an e-mail recorded meanwhile counts as
 // finished.
+// The portal has taken the e-mail once the status line of its answer says
+// so (any 2xx), whatever follows it: a body cut short, held past the
+// time-out or the deadline, or cancelled. A redirect is no answer: the
+// request fails, and nothing is posted where it pointed.
 // A cancel before the request ends the task without a row; once the portal
 // has taken the request, the e-mail is recorded whatever the cancel flag
 // says. A failure shows "Error" and writes nothing. A record that fails

@@ -8,12 +8,21 @@
 #include "imaging/bitmap/Dib.h"
 #include "imaging/codecs/DibCodecs.h"
 #include "imaging/codecs/JpegCodec.h"
+#include "imaging/codecs/PictureLimit.h"
 
 namespace {
 
 // What a page's holder asks of a picture: a size well below the full one,
 // so a JPEG decodes scaled.
 constexpr int kDraftLongSide = 64;
+
+// A valid picture may take what its pixels take, up to the picture limit,
+// and a few bytes can be a valid picture of any size (a run-length BMP that
+// ends its bitmap on its first row). Through these loaders, with the picture
+// the one before read still held, it takes about 16 bytes a pixel at once
+// under the address sanitizer: the limit set here keeps that near 1 GB,
+// well within the fuzzer's memory limit, so a run past it is a reader's.
+constexpr qint64 kFuzzPictureLimit = 64'000'000;
 
 QSize quarterOf(QSize fullSize) {
     return fullSize / 4;
@@ -22,6 +31,7 @@ QSize quarterOf(QSize fullSize) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    pmvImage::setPictureLimit(kFuzzPictureLimit);
     const QByteArray bytes = fuzzBytes(data, size);
     pmvImage::Dib picture;
     picture.loadBytes(bytes);

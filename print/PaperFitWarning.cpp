@@ -45,15 +45,20 @@ void PaperFitWarning::Add(const QString& caption, const SheetOnPaper& misfit) {
     ++m_pages[line];
 }
 
+QStringList CutShort(const QStringList& lines) {
+    QStringList shown = lines.mid(0, kLinesShown);
+    if (lines.size() > kLinesShown)
+        shown.append(kMore.arg(lines.size() - kLinesShown));
+    return shown;
+}
+
 QString PaperFitWarning::Question(const QString& printer) const {
-    QStringList shown;
-    for (const QString& line : m_lines.mid(0, kLinesShown)) {
+    QStringList lines;
+    for (const QString& line : m_lines) {
         const int pages = m_pages.value(line);
-        shown.append(pages > 1 ? line + QStringLiteral(" (%1 pages)").arg(pages) : line);
+        lines.append(pages > 1 ? line + QStringLiteral(" (%1 pages)").arg(pages) : line);
     }
-    if (m_lines.size() > kLinesShown)
-        shown.append(kMore.arg(m_lines.size() - kLinesShown));
-    return kQuestion.arg(printer, shown.join(QLatin1Char('\n')));
+    return kQuestion.arg(printer, CutShort(lines).join(QLatin1Char('\n')));
 }
 
 void PaperFitWarning::Measure(CPrintTo& backEnd, PrintablePage* page, const QString& key) {
@@ -62,7 +67,7 @@ void PaperFitWarning::Measure(CPrintTo& backEnd, PrintablePage* page, const QStr
     const std::optional<SheetOnPaper> misfit = backEnd.FindPaperMisfit(page);
     if (!misfit)
         return;
-    if (m_declined && m_declined->contains(DeclinedKey(key))) {
+    if (WasDeclined(key)) {
         m_waiting.insert(key);
         return;
     }

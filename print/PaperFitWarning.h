@@ -29,6 +29,10 @@ struct SheetOnPaper {
 // device pixel of the given resolution (the paper's own rounding).
 bool SheetOutgrowsPaper(const QSizeF& sheet, const QSizeF& paper, int dotsPerInch);
 
+// A list of pages as the operator reads it in a message: the first ten,
+// then "and N more" for the rest.
+QStringList CutShort(const QStringList& lines);
+
 // The pages an operator declined to print on a paper too small for them, by
 // printer and page key.
 using DeclinedMisfits = QSet<QString>;
@@ -49,6 +53,10 @@ public:
     // Whether the page of the key does not fit and was declined before: it
     // is left out of the run.
     bool Waits(const QString& key) const { return m_waiting.contains(key); }
+    // Whether any page was declined before, and whether the page of the key
+    // was: only such a page can wait, once measured.
+    bool HasDeclined() const { return m_declined && !m_declined->isEmpty(); }
+    bool WasDeclined(const QString& key) const { return m_declined && m_declined->contains(DeclinedKey(key)); }
     // Asks once: true when every page fits, or waits, or the operator chose
     // to print them anyway. Measuring ends here; a later call answers true.
     bool Confirm();

@@ -40,6 +40,17 @@ const QString kOnePrintedBefore =
         QStringLiteral("1 page was printed and marked as printed before the %1; printing again prints the rest.");
 const QString kPrintedBefore =
         QStringLiteral("%1 pages were printed and marked as printed before the %2; printing again prints the rest.");
+// After a run of pages printed or not (all of them, or a selection), which
+// printing again would print whole once more.
+const QString kOneReprintedBefore = QStringLiteral(
+        "1 page was printed and marked as printed before the %1: %2. Printing \"All\" with \"Unprinted only\" "
+        "leaves it out.");
+const QString kReprintedBefore = QStringLiteral(
+        "%1 pages were printed and marked as printed before the %2: %3. Printing \"All\" with \"Unprinted only\" "
+        "leaves them out.");
+// After a run of ticked pages, which are not marked.
+const QString kOneTickedBefore = QStringLiteral("1 page was printed before the %1: %2.");
+const QString kTickedBefore = QStringLiteral("%1 pages were printed before the %2: %3.");
 constexpr qint64 kPreviewIntervalMs = 500; // the least time between two previews
 
 // How a run's walks ended.
@@ -53,11 +64,19 @@ void MarkPrintedReported(PrintEngine& engine) {
 }
 
 // What a run that failed or was aborted (the end named) left printed, for
-// its message.
-QString PrintedBefore(int pages, const QString& end) {
-    if (pages == 0)
+// its message: the pages that came out whole, and what printing again does
+// with them. A run of unprinted pages is done by printing again; after
+// any other the operator learns which pages came out.
+QString PrintedBefore(const QStringList& pages, const QString& end, int what, bool unprintedOnly) {
+    const int count = pages.size();
+    if (count == 0)
         return kNonePrintedBefore.arg(end);
-    return pages == 1 ? kOnePrintedBefore.arg(end) : kPrintedBefore.arg(pages).arg(end);
+    if (what == kPrintAll && unprintedOnly)
+        return count == 1 ? kOnePrintedBefore.arg(end) : kPrintedBefore.arg(count).arg(end);
+    const QString names = CutShort(pages).join(QStringLiteral(", "));
+    if (what == kPrintSpecificPages)
+        return count == 1 ? kOneTickedBefore.arg(end, names) : kTickedBefore.arg(count).arg(end, names);
+    return count == 1 ? kOneReprintedBefore.arg(end, names) : kReprintedBefore.arg(count).arg(end, names);
 }
 
 // The pages background printing's operator declined to print on a paper
@@ -103,8 +122,9 @@ public:
     // Whether components are marked printed as their page's files become
     // whole, rather than at the run's end.
     bool MarksAtOnce() const { return m_marksAtOnce || m_marksEachJob; }
-    // The components marked so.
-    int MarkedAtOnce() const { return m_markedAtOnce; }
+    // The descriptions of the component pages that came out whole and were
+    // marked so (or, ticked pages, came out whole), in their order.
+    const QStringList& PagesOut() const { return m_pagesOut; }
 
 private:
     class ItemStream : public PrintItemStream {
@@ -121,6 +141,21 @@ private:
     public:
         explicit PackageStream(QuenvarPrint& run) : m_run(run) {}
         bool Component(int productType, const QString& componentKey, int copies, bool digital, int status) override;
+
+    private:
+        QuenvarPrint& m_run;
+    };
+
+    // Stops at an item's first component that does not wait for a paper
+    // that holds it.
+    class WaitingStream : public PrintPackageStream {
+    public:
+        explicit WaitingStream(QuenvarPrint& run) : m_run(run) {}
+        bool Component(int, const QString& componentKey, int, bool, int) override {
+            allWait = m_run.ComponentWaits(componentKey);
+            return allWait;
+        }
+        bool allWait = true;
 
     private:
         QuenvarPrint& m_run;
@@ -153,10 +188,16 @@ private:
     // error set, when they cannot be marked.
     bool MarkFinishedJob();
     bool MeasuresHeaders() const { return m_paperFit.IsMeasuring() && m_backEnd.PrintsOnPaper(); }
-    // Items without printable components are walked only for their strip.
+    // Items without printable components are walked only for their strip;
+    // so are items whose printable components all wait, lest their strip
+    // and their order's header print alone on every run of the timer.
     bool HasComponents(const QString& itemKey) {
-        return m_engine.ItemHasPrintableComponents(itemKey, kWalkPrint, m_walkOptions);
+        return m_engine.ItemHasPrintableComponents(itemKey, kWalkPrint, m_walkOptions) && !AllComponentsWait(itemKey);
     }
+    bool AllComponentsWait(const QString& itemKey);
+    // Whether the component's page waits: declined before and, measured
+    // while the run measures, still larger than its paper.
+    bool ComponentWaits(const QString& componentKey);
     bool StripDue(bool hasComponents) const { return m_itemStrips && (hasComponents || m_options.ItemStripAll); }
     // The run's document on the job, opened on first use; null when it
     // cannot be opened.
@@ -199,8 +240,15 @@ private:
     bool m_marksEachJob = false;
     int m_addedSinceMark = 0;    // components the job under way has printed
     QStringList m_jobComponents; // and their keys
-    int m_markedAtOnce = 0;
-    std::map<int, QString> m_awaitingFiles; // page position -> component key
+    QStringList m_jobPages;      // and their pages' descriptions
+    QStringList m_pagesOut;
+    // A component page whose files are being written: its component (none
+    // for a ticked page, which is not marked) and its description.
+    struct PageUnderWay {
+        QString componentKey;
+        QString description;
+    };
+    std::map<int, PageUnderWay> m_awaitingFiles; // by page position
     QString m_pendingOrder;
     // The jobs' documents, kept for the run: the sources of every order and
     // item of a job read its orders once a run rather than once each.
@@ -282,9 +330,10 @@ bool QuenvarPrint::MarkFinishedJob() {
     const QStringList failed = m_engine.MarkPrinted(true);
     if (!failed.isEmpty())
         return m_backEnd.SetError(E_FAIL, kNotMarked.arg(failed.join(QStringLiteral(", "))), false);
-    m_markedAtOnce += m_addedSinceMark;
+    m_pagesOut << m_jobPages;
     m_addedSinceMark = 0;
     m_jobComponents.clear();
+    m_jobPages.clear();
     return true;
 }
 
@@ -394,6 +443,27 @@ bool QuenvarPrint::PrintItem(const QString& itemKey) {
     return PrintItem(itemKey, HasComponents(itemKey));
 }
 
+bool QuenvarPrint::AllComponentsWait(const QString& itemKey) {
+    if (!m_componentPages || !m_backEnd.PrintsOnPaper() || !m_paperFit.HasDeclined())
+        return false;
+    WaitingStream stream(*this);
+    m_engine.EnumComponents(itemKey, stream, kWalkPrint, m_walkOptions);
+    return stream.allWait;
+}
+
+bool QuenvarPrint::ComponentWaits(const QString& componentKey) {
+    if (!m_paperFit.WasDeclined(componentKey))
+        return false;
+    if (m_paperFit.IsMeasuring() && !m_paperFit.Waits(componentKey)) {
+        // Measured here first; a page that cannot be made is the
+        // component walk's to report.
+        QString error;
+        const PrintablePagePtr page = m_engine.GetComponentPage(componentKey, &error);
+        m_paperFit.Measure(m_backEnd, page.get(), componentKey);
+    }
+    return m_paperFit.Waits(componentKey);
+}
+
 bool QuenvarPrint::PrintItem(const QString& itemKey, bool hasComponents) {
     const bool strip = StripDue(hasComponents);
     // Held over the item's pages. The counting pass begins no item, so it
@@ -440,6 +510,8 @@ bool QuenvarPrint::PackageStream::Component(int productType, const QString& comp
         m_run.m_engine.AddPrintedComponent(componentKey);
         ++m_run.m_addedSinceMark;
         m_run.m_jobComponents << componentKey;
+        if (m_run.m_marksEachJob)
+            m_run.m_jobPages << m_run.m_backEnd.GetPageDescription(page.get());
     }
     return true;
 }
@@ -496,8 +568,9 @@ void QuenvarPrint::WatchPageFiles() {
 
 void QuenvarPrint::RecordPageFiles(int position, const std::vector<FilePlacing>& files) {
     const auto awaited = m_awaitingFiles.find(position);
-    if (awaited != m_awaitingFiles.end()) // not an order header or item strip
-        m_engine.RecordPrintFiles({awaited->second}, files);
+    // Not an order header or item strip, nor a ticked page.
+    if (awaited != m_awaitingFiles.end() && !awaited->second.componentKey.isEmpty())
+        m_engine.RecordPrintFiles({awaited->second.componentKey}, files);
 }
 
 void QuenvarPrint::RecordJobFile(const FilePlacing& file) {
@@ -509,9 +582,8 @@ void QuenvarPrint::RecordJobFile(const FilePlacing& file) {
 bool QuenvarPrint::PrintComponentPage(PrintablePage& page, const QString& componentKey, int copies) {
     const int position = m_pagePosition++;
     // Ticked pages of specific pages are printed again, not marked.
-    const bool awaited = m_marksAtOnce && !m_specificPages;
-    if (awaited)
-        m_awaitingFiles[position] = componentKey;
+    if (m_marksAtOnce)
+        m_awaitingFiles[position] = {m_specificPages ? QString() : componentKey, m_backEnd.GetPageDescription(&page)};
     try {
         if (m_backEnd.PrintPage(&page, copies, position))
             return true;
@@ -527,13 +599,15 @@ void QuenvarPrint::MarkWholePage(int position) {
     const auto awaited = m_awaitingFiles.find(position);
     if (awaited == m_awaitingFiles.end())
         return; // an order header or item strip
-    const QString key = awaited->second;
+    const PageUnderWay page = awaited->second;
     m_awaitingFiles.erase(awaited);
-    m_engine.AddPrintedComponent(key);
-    const QStringList failed = m_engine.MarkPrinted(true);
-    if (!failed.isEmpty())
-        throw CMyException(E_FAIL, kNotMarked.arg(failed.join(QStringLiteral(", "))));
-    ++m_markedAtOnce;
+    if (!page.componentKey.isEmpty()) {
+        m_engine.AddPrintedComponent(page.componentKey);
+        const QStringList failed = m_engine.MarkPrinted(true);
+        if (!failed.isEmpty())
+            throw CMyException(E_FAIL, kNotMarked.arg(failed.join(QStringLiteral(", "))));
+    }
+    m_pagesOut << page.description;
 }
 
 void QuenvarPrint::ShowPage(PrintablePage& page) {
@@ -673,6 +747,11 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
         ShowMessage(kNoOutputPath);
         return false;
     }
+    // The setup the operator has just confirmed outlives a program killed
+    // during the run; the timer's runs print with the setup kept as
+    // background printing started.
+    if (showDialog)
+        CPrint::Instance().KeepSetup();
     guard.backEnd = CreatePrintTo(&document);
     if (!guard.backEnd)
         return false;
@@ -694,19 +773,22 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     const CPrint& settings = CPrint::Instance();
     RunOutcome outcome = RunOutcome::Failed;
     bool marksAtOnce = false;
-    int markedAtOnce = 0;
+    QStringList pagesOut;
     {
         QuenvarPrint run(document, *engine, *guard.backEnd, *guard.progress, selected, !showDialog);
         const bool perOrder =
                 settings.BatchPrint != 0 && (settings.What == kPrintAll || settings.What == kPrintSelectedOrders);
         outcome = perOrder ? run.RunPerOrder() : run.RunSingleJob();
         marksAtOnce = run.MarksAtOnce();
-        markedAtOnce = run.MarkedAtOnce();
+        pagesOut = run.PagesOut();
     }
     guard.ReleaseEngine();
     const bool failed = outcome == RunOutcome::Failed;
     // What a failed run of page files, or of a file a job, left printed.
-    const QString failureNote = marksAtOnce ? PrintedBefore(markedAtOnce, kFailure) : QString();
+    const auto printedBefore = [&](const QString& end) {
+        return PrintedBefore(pagesOut, end, settings.What, settings.UnprintedOnly);
+    };
+    const QString failureNote = marksAtOnce ? printedBefore(kFailure) : QString();
 
     // A page whose file was still being written when the operator aborted
     // may have failed after it was counted: such a run is a failure, and
@@ -717,7 +799,7 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     if (IsPrintAborted() && !guard.backEnd->HasError()) {
         if (guard.backEnd->DiscardsUnfinishedJob()) {
             engine->ClearPrintedComponents();
-            ShowMessage(kAbortedFileDeleted + QLatin1Char('\n') + PrintedBefore(markedAtOnce, kAbort));
+            ShowMessage(kAbortedFileDeleted + QLatin1Char('\n') + printedBefore(kAbort));
         } else if (engine->HasPrintedComponents() && AskOperator({nullptr, kMarkQuestion, false}))
             MarkPrintedReported(*engine);
         else
@@ -763,8 +845,10 @@ void OnBackgroundPrintingCommand(CTheDocument& document) {
     const std::shared_ptr<PrintWindow> window = CurrentPrintWindow();
     const bool running = window->EnableBackgroundPrinting(false);
     SelectedPages pages;
-    if (RunPrintDialog(document, PrintDialogMode::Background, pages, running))
+    if (RunPrintDialog(document, PrintDialogMode::Background, pages, running)) {
+        CPrint::Instance().KeepSetup();
         window->EnableBackgroundPrinting(true);
+    }
 }
 
 void OnBackgroundPrintingTick(CTheDocument& document) {

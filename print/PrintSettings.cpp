@@ -141,6 +141,11 @@ void CPrint::KeepNextFileNumber(int next) {
 }
 
 void CPrint::Save() {
+    KeepSetup();
+    m_cutter.reset();
+}
+
+void CPrint::KeepSetup() {
     m_printer.Save(kPrinterSection, QString());
     {
         ProfileSection dump(kDumpSection);
@@ -202,8 +207,6 @@ void CPrint::Save() {
     p.SetBool(QStringLiteral("PDF_References"), PDF_References);
     p.SetBool(QStringLiteral("PrintCutter"), PrintCutter);
     p.Flush();
-
-    m_cutter.reset();
 }
 
 QString* CPrint::OutputPathOf(int outputType) {

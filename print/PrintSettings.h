@@ -124,7 +124,13 @@ public:
     CPrint& operator=(const CPrint&) = delete;
 
     void Load();
+    // Writes the settings back and drops the cutter (which writes its own).
     void Save();
+    // Writes the settings at once, the cutter kept: a run keeps the setup
+    // the operator chose for it as it starts, so that a program killed
+    // during the run starts the next with that setup rather than with the
+    // one its last exit saved.
+    void KeepSetup();
     // Keeps in the profile at once, that key alone (the rest waits for
     // Save), a number at least next for the next numbered output file: when
     // the profile holds a smaller one, a block of numbers from next on is

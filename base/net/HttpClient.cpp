@@ -4,6 +4,8 @@
 #include "base/net/HttpErrors.h"
 #include "base/net/HttpHop.h"
 
+#include <QDeadlineTimer>
+
 namespace {
 
 // As many as Qt itself follows.
@@ -24,6 +26,11 @@ bool IsSameOrigin(const QUrl& a, const QUrl& b) {
     };
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+// A request other than a GET, or one with a body.
+bool SendsData(const HttpHop& hop) {
+    return hop.verb != HttpVerb::Get || !hop.body.data.isEmpty();
 }
 
 // The text up to its first zero byte.
@@ -61,29 +68,37 @@ HttpResponse HttpClient::Send(HttpVerb verb, const QString& path, const HttpRequ
 
     const QUrl portal = url;
     HttpHop hop{verb, url, body, QByteArray()};
-    const HttpHopLimits limits{m_maxBodyBytes, m_timeoutMs, m_cancel};
+    // One deadline for the request, its redirects included.
+    const QDeadlineTimer deadline(m_deadlineMs);
     for (int redirects = 0;; ++redirects) {
         // Credentials go to a secure connection of the portal's own origin.
         const bool credentials = m_authentication == kBasicAuthentication &&
                                  IsSecure(hop.url.scheme(), hop.url.host()) && IsSameOrigin(hop.url, portal);
         hop.authorization =
                 credentials ? "Basic " + (m_user + QLatin1Char(':') + m_password).toUtf8().toBase64() : QByteArray();
-        const HttpHopReply reply = RunHttpHop(hop, m_trust, limits);
-        if (!IsRedirect(reply.response.statusCode) || reply.location.isEmpty())
+        const int remainingMs = int(deadline.remainingTime());
+        if (remainingMs <= 0)
+            throw HttpTransferError(HttpClientTr("The server did not answer in time."));
+        const HttpHopReply reply = RunHttpHop(hop, m_trust, {m_maxBodyBytes, m_timeoutMs, remainingMs, m_cancel});
+        const int status = reply.response.statusCode;
+        if (!IsRedirect(status) || reply.location.isEmpty())
             return reply.response;
-        if (redirects == kMaxRedirects)
-            throw HttpTransferError(HttpClientTr("The server redirected the request too many times."));
+        const auto failure = [status](const QString& text) { return HttpTransferError(text, QByteArray(), status); };
         const QUrl next = hop.url.resolved(QUrl::fromEncoded(reply.location));
+        // What a request sends goes where it was made for, or nowhere: sent
+        // on, or turned into a GET without it, it would be taken for done
+        // by an answer that never saw it.
+        if (SendsData(hop))
+            throw failure(HttpClientTr("The server redirected the request (HTTP %1) to %2; a request that sends data "
+                                       "is not sent on.")
+                                  .arg(status)
+                                  .arg(next.toDisplayString(QUrl::RemoveUserInfo)));
+        if (redirects == kMaxRedirects)
+            throw failure(HttpClientTr("The server redirected the request too many times."));
         if (!next.isValid() || !IsHttpScheme(next.scheme()))
-            throw HttpTransferError(
-                    HttpClientTr("The server redirected the request to an address that is not HTTP or HTTPS."));
+            throw failure(HttpClientTr("The server redirected the request to an address that is not HTTP or HTTPS."));
         if (hop.url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))
-            throw HttpTransferError(HttpClientTr("The server redirected the request from HTTPS to plain HTTP."));
-        // A redirected POST continues as GET, except after 307 and 308.
-        if (reply.response.statusCode == 303 || (reply.response.statusCode <= 302 && hop.verb == HttpVerb::Post)) {
-            hop.verb = HttpVerb::Get;
-            hop.body = HttpRequestBody();
-        }
+            throw failure(HttpClientTr("The server redirected the request from HTTPS to plain HTTP."));
         hop.url = next;
     }
 }

@@ -13,8 +13,9 @@ QByteArray Joined(const QString& message, const QString& details) {
 
 } // namespace
 
-HttpTransferError::HttpTransferError(const QString& text, QByteArray untrustedSha256)
-    : std::runtime_error(text.toStdString()), m_text(text), m_untrustedSha256(std::move(untrustedSha256)) {}
+HttpTransferError::HttpTransferError(const QString& text, QByteArray untrustedSha256, int status)
+    : std::runtime_error(text.toStdString()), m_text(text), m_untrustedSha256(std::move(untrustedSha256)),
+      m_status(status) {}
 
 CQuenvarRefreshHttpException::CQuenvarRefreshHttpException(const QString& message, const HttpResponse& reply)
     : m_message(message), m_details(HttpClient::ErrorText(reply)), m_what(Joined(m_message, m_details)) {}

@@ -2,10 +2,13 @@
 // The failures of portal requests. HttpTransferError: the request did not
 // bring a whole reply (no connection, a certificate the client does not
 // trust, a time-out, a body cut short or over the size limit, an unsafe
-// redirect, a path its caller refused to send); its text says which. CQuenvarRefreshHttpException: a portal
-// request failed; its message names the request and the portal, its details
-// tell what the server or the network said. Both are thrown by value. Their
-// texts never hold a password, a request path or a request body.
+// redirect or one of a request that sends data, a path its caller refused
+// to send); its text says which, and its status what the reply's head said
+// when one came. CQuenvarRefreshHttpException: a portal request failed; its
+// message names the request and the portal, its details tell what the
+// server or the network said. Both are thrown by value. Their texts never
+// hold a password, a request path or a request body (a redirect's place is
+// named as the server gave it, without its user info).
 #include "base/net/HttpMessages.h"
 
 #include <QString>
@@ -17,13 +20,17 @@ class HttpTransferError : public std::runtime_error {
 public:
     // untrustedSha256: for a peer certificate that is not trusted, its
     // SHA-256 digest (32 bytes), so that the operator may choose to trust it.
-    explicit HttpTransferError(const QString& text, QByteArray untrustedSha256 = QByteArray());
+    // status: the HTTP status of the reply whose head came before the
+    // failure; 0 when none came.
+    explicit HttpTransferError(const QString& text, QByteArray untrustedSha256 = QByteArray(), int status = 0);
     QString Text() const { return m_text; }
     const QByteArray& UntrustedSha256() const { return m_untrustedSha256; }
+    int Status() const { return m_status; }
 
 private:
     QString m_text;
     QByteArray m_untrustedSha256;
+    int m_status = 0;
 };
 
 class CQuenvarRefreshHttpException : public std::exception {

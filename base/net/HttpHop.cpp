@@ -125,27 +125,32 @@ HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const Htt
             untrustedSha256 = reply->sslConfiguration().peerCertificate().digest(QCryptographicHash::Sha256);
     });
     BoundedReplyBody body(*reply, limits.maxBodyBytes);
-    if (!WaitForReply(*reply, limits.cancel))
-        throw HttpTransferError(HttpClientTr("The request was cancelled."));
+    const bool finished = WaitForReply(*reply, limits.cancel, limits.deadlineMs);
+    // The status of a head that came goes with every failure after it: what
+    // it said holds whatever became of the body.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto failure = [&status](const QString& text, QByteArray untrusted = QByteArray()) {
+        return HttpTransferError(text, std::move(untrusted), status.isValid() ? status.toInt() : 0);
+    };
+    if (!finished)
+        throw failure(HttpClientTr("The request was cancelled."));
     body.TakeRest();
     if (body.IsOverLimit())
-        throw HttpTransferError(
-                HttpClientTr("The reply is larger than the limit of %1 bytes.").arg(limits.maxBodyBytes));
+        throw failure(HttpClientTr("The reply is larger than the limit of %1 bytes.").arg(limits.maxBodyBytes));
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    // Only the time-out cancels a transfer that is not over the limit: its
-    // text, not what the body lacks when the client stopped waiting.
+    // Only the time-out and the deadline cancel a transfer that is not over
+    // the limit: their text, not what the body lacks when the client stopped
+    // waiting.
     if (reply->error() == QNetworkReply::OperationCanceledError)
-        throw HttpTransferError(FailureText(*reply, tlsErrors));
+        throw failure(FailureText(*reply, tlsErrors));
     if (status.isValid() && length.isValid() && body.Bytes().size() < length.toLongLong())
-        throw HttpTransferError(HttpClientTr("The reply ended after %1 of its %2 bytes.")
-                                        .arg(body.Bytes().size())
-                                        .arg(length.toLongLong()));
+        throw failure(HttpClientTr("The reply ended after %1 of its %2 bytes.")
+                              .arg(body.Bytes().size())
+                              .arg(length.toLongLong()));
     if (reply->error() != QNetworkReply::NoError && (!status.isValid() || reply->error() < kFirstStatusError))
-        throw HttpTransferError(FailureText(*reply, tlsErrors), reply->error() == QNetworkReply::SslHandshakeFailedError
-                                                                        ? untrustedSha256
-                                                                        : QByteArray());
+        throw failure(FailureText(*reply, tlsErrors),
+                      reply->error() == QNetworkReply::SslHandshakeFailedError ? untrustedSha256 : QByteArray());
 
     HttpHopReply result;
     result.response.statusCode = status.toInt();

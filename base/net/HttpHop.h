@@ -1,7 +1,7 @@
 #pragma once
 // One request and its reply through Qt Network, redirects not followed: the
-// step HttpClient repeats for each redirect. Verification, the size limit and
-// the time-out as HttpClient describes them.
+// step HttpClient repeats for each redirect. Verification, the size limit,
+// the time-out and the deadline as HttpClient describes them.
 #include "base/net/HttpClient.h"
 #include "base/net/ReplyWait.h"
 
@@ -22,8 +22,10 @@ struct HttpHopReply {
 struct HttpHopLimits {
     qint64 maxBodyBytes = HttpClient::kDefaultMaxBodyBytes;
     int timeoutMs = HttpClient::kTransferTimeoutMs;
+    int deadlineMs = HttpClient::kDeadlineMs;  // for the hop in all
     const NetworkCancelFlag* cancel = nullptr; // none: the request is never cancelled
 };
 
-// The reply, whatever its status; HttpTransferError when no whole reply came.
+// The reply, whatever its status; HttpTransferError when no whole reply came,
+// with the reply's status when its head had come.
 HttpHopReply RunHttpHop(const HttpHop& hop, const HttpTlsTrust& trust, const HttpHopLimits& limits);

@@ -15,3 +15,8 @@ struct HttpResponse {
     QByteArray contentType; // empty when the reply has none
     QByteArray body;        // the whole body
 };
+
+// A status of the 2xx class: the server took the request.
+inline bool IsSuccessStatus(int status) {
+    return status >= 200 && status < 300;
+}

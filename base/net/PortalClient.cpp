@@ -16,5 +16,6 @@ HttpClient MakePortalClient(const COptions& options) {
         client.SetMaxBodyBytes(options.YxoPortalMaxReplyBytes);
     if (options.YxoPortalTimeoutMs > 0)
         client.SetTransferTimeout(options.YxoPortalTimeoutMs);
+    client.SetDeadline(options.YxoPortalDeadlineMs);
     return client;
 }

@@ -170,10 +170,7 @@ void SocketReply::Start() {
     m_socket->setReadBufferSize(kSocketReadBufferBytes);
     m_socket->setProxy(m_route->kind == SocketRoute::Kind::Tunnel ? m_route->proxy
                                                                   : QNetworkProxy(QNetworkProxy::NoProxy));
-    QObject::connect(m_socket, &QAbstractSocket::readyRead, this, [this] {
-        Progressed();
-        Pump();
-    });
+    QObject::connect(m_socket, &QAbstractSocket::readyRead, this, [this] { Pump(); });
     QObject::connect(m_socket, &QAbstractSocket::bytesWritten, this, [this](qint64 bytes) { Written(bytes); });
     QObject::connect(m_socket, &QAbstractSocket::errorOccurred, this,
                      [this](QAbstractSocket::SocketError error) { SocketFailed(error); });
@@ -259,6 +256,7 @@ bool SocketReply::PumpOnce() {
                      limit > 0 && m_body.size() >= limit;
     if (taken == 0)
         return false;
+    Progressed();
     emit downloadProgress(m_answer.BodyBytes(), m_answer.BodyLength());
     if (!m_done)
         emit readyRead(); // the reader may abort here
@@ -266,6 +264,9 @@ bool SocketReply::PumpOnce() {
 }
 
 void SocketReply::TakeHead() {
+    // The head's bytes are no progress, its end is: a head sent a byte at a
+    // time ends at the time-out.
+    Progressed();
     setAttribute(QNetworkRequest::HttpStatusCodeAttribute, m_answer.Status());
     setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, QString::fromLatin1(m_answer.Reason()));
     // Repeated fields as one, as Qt's own HTTP access joins them.

@@ -28,11 +28,14 @@
 // transferring <url> - server replied: <reason>") once the body is read;
 // Qt's texts for a failed connection ("Connection refused", "Host <host>
 // not found", "Connection closed" for an answer cut short); the request's
-// transfer time-out (a transfer without progress that long is aborted);
-// abort() ending it at once with OperationCanceledError; sslErrors() with
-// ignoreSslErrors() from its slot; the request's TLS configuration (the
-// connection's once it is made). Signals come from the calling thread's
-// event loop, the first after this function returns.
+// transfer time-out (a transfer without progress that long is aborted:
+// progress is the connection made, the request's bytes sent, the end of the
+// answer's head and each byte of its body, never a byte of the head, so a
+// head sent a byte at a time ends at the time-out); abort() ending it at
+// once with OperationCanceledError; sslErrors() with ignoreSslErrors() from
+// its slot; the request's TLS configuration (the connection's once it is
+// made). Signals come from the calling thread's event loop, the first after
+// this function returns.
 #include <QByteArray>
 
 class QNetworkAccessManager;

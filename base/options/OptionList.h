@@ -114,6 +114,7 @@
     X(Text, YxoPortalTrustedSha256, Settings, "YxoPortalTrustedSha256", QString(), UnlessEmpty)                        \
     X(Int, YxoPortalMaxReplyBytes, Settings, "YxoPortalMaxReplyBytes", 32 * 1024 * 1024, Never)                        \
     X(Int, YxoPortalTimeoutMs, Settings, "YxoPortalTimeoutMs", 60000, Never)                                           \
+    X(Int, YxoPortalDeadlineMs, Settings, "YxoPortalDeadlineMs", 300000, Never)                                        \
     X(Text, EmailFromName, Settings, "EmailFromName", QString(), UnlessEmpty)                                          \
     X(Text, EmailFromAddress, Settings, "EmailFromAddress", QString(), UnlessEmpty)                                    \
     X(Text, EmailBccAddress, Settings, "EmailBccAddress", QString(), UnlessEmpty)                                      \

@@ -1,5 +1,6 @@
 #include "delivery/storage/S3Upload.h"
 
+#include "base/net/HttpMessages.h"
 #include "base/net/NetworkRequest.h"
 #include "base/net/SocketReply.h"
 #include "delivery/QuenvarDigitalDeliveryException.h"
@@ -103,7 +104,7 @@ S3Upload::Outcome S3Upload::Put(const std::function<void(float)>& progress) {
     if (last < 100.0f)
         progress(100.0f);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || answer.IsOverLimit() || status < 200 || status >= 300)
+    if (reply->error() != QNetworkReply::NoError || answer.IsOverLimit() || !IsSuccessStatus(status))
         Fail(QStringLiteral("S3 upload failed."), *reply, answer);
     return Outcome::Uploaded;
 }

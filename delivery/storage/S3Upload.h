@@ -15,7 +15,8 @@
 //
 // Each request waits with the event loop of ReplyWait: a cancel flag aborts
 // it at once; a transfer without progress for the time-out (60 s unless
-// set) is given up, and so is a request still running at its deadline
+// set; the bytes of an answer's head are no progress, SendOverSocket) is
+// given up, and so is a request still running at its deadline
 // (5 minutes unless set; the "S3UploadDeadlineMs" option in the program),
 // however the peer paces its bytes. An answer's body is read as it arrives
 // and never more of it than kMaxAnswerBytes: the service answers an upload

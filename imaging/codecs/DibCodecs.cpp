@@ -98,6 +98,8 @@ Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out) {
     if (!reader.read(&image))
         return Status(E_FAIL,
                       QStringLiteral("Cannot decode %1 image: %2").arg(formatLabel(format), reader.errorString()));
+    if (format == FormatBmp)
+        paintBmpRunsAgain(bytes, &image);
     out->image = normalisedImage(image);
     if (image.dotsPerMeterX() > 0) {
         out->dpiX = image.dotsPerMeterX() * 0.0254;

@@ -43,9 +43,14 @@ Status decodeWithQt(const QByteArray& bytes, int format, Decoded* out);
 
 // Per-format pieces.
 // A BMP whose file ends before the pixels its header claims, or whose
-// run-length data stops short of its last row: the refusal (Qt's reader
-// takes it, the missing rows black); ok otherwise.
+// run-length data runs out before its last row without an end of bitmap:
+// the refusal (Qt's reader takes it, the missing rows black); ok otherwise.
 Status bmpTruncation(const QByteArray& bytes);
+// Qt's reading of a run-length BMP (`image`, 8 bits a pixel) with its pixels
+// painted again from the codes, every pixel they leave unset colour 0, the
+// background: Qt's reader leaves those as the memory it was given held.
+// Any other picture is left as it is.
+void paintBmpRunsAgain(const QByteArray& bytes, QImage* image);
 // A PNG whose compressed data cannot hold the rows its header claims, or
 // whose check sums (a critical chunk's CRC, the data's Adler-32) show damage:
 // the refusal (Qt's reader would allocate the whole picture first); ok

@@ -2,13 +2,17 @@
 // pixel even for 1-, 2- and 4-bit samples) before libpng inflates a row,
 // and libpng finds data cut short or damaged only as it reads the rows into
 // it. Both are found here first: the chunks' check sums, then the data
-// inflated once through a small window, its Adler-32 checked by zlib.
+// inflated once through a small window, its Adler-32 checked by zlib and
+// each row's filter type by us.
 #include "imaging/codecs/DibCodecs.h"
 
 #include <QtEndian>
 
 #include <zlib.h>
 
+#include <iterator>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 namespace pmvImage {
@@ -72,26 +76,83 @@ bool damagedCriticalChunk(const QByteArray& bytes, const Chunk& chunk) {
     return crc32(0, typeAndData, uInt(chunk.length + 4)) != stored;
 }
 
-// The bytes the rows inflate to: each row's filter byte and packed samples,
-// pass by pass when interlaced (Adam7).
-qint64 rowBytes(qint64 width, qint64 height, qint64 bitsPerPixel, bool interlaced) {
-    const auto passBytes = [&](qint64 x0, qint64 y0, qint64 dx, qint64 dy) {
-        const qint64 columns = (width - x0 + dx - 1) / dx;
-        const qint64 rows = (height - y0 + dy - 1) / dy;
-        return columns > 0 && rows > 0 ? rows * (1 + (columns * bitsPerPixel + 7) / 8) : 0;
+// Rows of one length: the picture's, or one pass's when interlaced.
+struct RowRun {
+    qint64 rows = 0;
+    qint64 bytes = 0; // a filter byte and the row's packed samples
+};
+
+// The rows the data inflates to, pass by pass when interlaced (Adam7); a
+// pass without pixels has no rows.
+std::vector<RowRun> rowRunsOf(qint64 width, qint64 height, qint64 bitsPerPixel, bool interlaced) {
+    struct Pass {
+        qint64 x0, y0, dx, dy;
     };
-    if (!interlaced)
-        return passBytes(0, 0, 1, 1);
-    return passBytes(0, 0, 8, 8) + passBytes(4, 0, 8, 8) + passBytes(0, 4, 4, 8) + passBytes(2, 0, 4, 4) +
-           passBytes(0, 2, 2, 4) + passBytes(1, 0, 2, 2) + passBytes(0, 1, 1, 2);
+    static const Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const Pass kWhole[] = {{0, 0, 1, 1}};
+    const Pass* first = interlaced ? std::begin(kAdam7) : std::begin(kWhole);
+    const Pass* last = interlaced ? std::end(kAdam7) : std::end(kWhole);
+    std::vector<RowRun> runs;
+    for (const Pass* pass = first; pass != last; ++pass) {
+        const qint64 columns = (width - pass->x0 + pass->dx - 1) / pass->dx;
+        const qint64 rows = (height - pass->y0 + pass->dy - 1) / pass->dy;
+        if (columns > 0 && rows > 0)
+            runs.push_back({rows, 1 + (columns * bitsPerPixel + 7) / 8});
+    }
+    return runs;
 }
 
-enum class Inflated { Enough, Short, Damaged, NoMemory };
+// Follows the inflated bytes row by row and checks each row's filter type
+// (none, sub, up, average or Paeth: 0 to 4), which libpng meets only as it
+// reads that row into the picture. Bytes past the last row are not looked
+// at: libpng reads no further either.
+class FilterTypes {
+public:
+    explicit FilterTypes(std::vector<RowRun> runs) : m_runs(std::move(runs)) {}
+
+    // False at the first row whose filter type PNG does not have.
+    bool follow(const Bytef* bytes, qint64 count) {
+        while (count > 0) {
+            if (m_leftInRow == 0) {
+                while (m_run < m_runs.size() && m_rowsTaken == m_runs[m_run].rows) {
+                    ++m_run;
+                    m_rowsTaken = 0;
+                }
+                if (m_run == m_runs.size())
+                    return true;
+                if (*bytes > kLastFilterType) {
+                    m_unknown = *bytes;
+                    return false;
+                }
+                m_leftInRow = m_runs[m_run].bytes;
+                ++m_rowsTaken;
+            }
+            const qint64 step = qMin(count, m_leftInRow);
+            bytes += step;
+            count -= step;
+            m_leftInRow -= step;
+        }
+        return true;
+    }
+    int unknownType() const { return m_unknown; }
+
+private:
+    static constexpr Bytef kLastFilterType = 4;
+    std::vector<RowRun> m_runs;
+    size_t m_run = 0;
+    qint64 m_rowsTaken = 0;
+    qint64 m_leftInRow = 0;
+    int m_unknown = -1;
+};
+
+enum class Inflated { Enough, Short, Damaged, UnknownFilter, NoMemory };
 
 // Inflates the IDAT chunks' data, keeping none of it, until its end (zlib
-// checks the Adler-32 there) or until it has given more than the rows take:
-// libpng reads no further either.
-Inflated inflateData(const QByteArray& bytes, const std::vector<Chunk>& data, qint64 needed, QString* message) {
+// checks the Adler-32 there), until it has given more than the rows take
+// (libpng reads no further either), or until a row's filter type is unknown.
+Inflated inflateData(const QByteArray& bytes, const std::vector<Chunk>& data, qint64 needed, FilterTypes* filters,
+                     QString* message) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return Inflated::NoMemory;
@@ -99,7 +160,8 @@ Inflated inflateData(const QByteArray& bytes, const std::vector<Chunk>& data, qi
     qint64 total = 0;
     size_t next = 0;
     int rc = Z_OK;
-    while (total <= needed) {
+    bool knownFilters = true;
+    while (total <= needed && knownFilters) {
         if (stream.avail_in == 0 && next < data.size()) {
             stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData())) + data[next].dataAt;
             stream.avail_in = uInt(data[next].length);
@@ -109,7 +171,9 @@ Inflated inflateData(const QByteArray& bytes, const std::vector<Chunk>& data, qi
         stream.avail_out = kInflateWindow;
         const uInt before = stream.avail_in;
         rc = inflate(&stream, Z_NO_FLUSH);
-        total += kInflateWindow - stream.avail_out;
+        const qint64 given = kInflateWindow - stream.avail_out;
+        total += given;
+        knownFilters = filters->follow(window.data(), given);
         const bool progress = stream.avail_in != before || stream.avail_out != kInflateWindow;
         if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR) || (!progress && next == data.size()))
             break;
@@ -119,6 +183,8 @@ Inflated inflateData(const QByteArray& bytes, const std::vector<Chunk>& data, qi
     inflateEnd(&stream);
     if (rc == Z_MEM_ERROR)
         return Inflated::NoMemory;
+    if (!knownFilters)
+        return Inflated::UnknownFilter;
     if (rc != Z_OK && rc != Z_BUF_ERROR && rc != Z_STREAM_END)
         return Inflated::Damaged;
     return total >= needed ? Inflated::Enough : Inflated::Short;
@@ -166,14 +232,21 @@ Status pngDataRefusal(const QByteArray& bytes) {
     if (bytesARow > 0 && height > mostUnpacked / bytesARow)
         return cutShort;
     // Within that bound the rows' bytes fit easily.
+    std::vector<RowRun> runs = rowRunsOf(width, height, samples * bitDepth, interlaced);
+    const qint64 needed = std::accumulate(runs.begin(), runs.end(), qint64(0),
+                                          [](qint64 sum, const RowRun& run) { return sum + run.rows * run.bytes; });
+    FilterTypes filters(std::move(runs));
     QString message;
-    switch (inflateData(bytes, data, rowBytes(width, height, samples * bitDepth, interlaced), &message)) {
+    switch (inflateData(bytes, data, needed, &filters, &message)) {
     case Inflated::Enough:
         return Status::ok();
     case Inflated::Short:
         return cutShort;
     case Inflated::Damaged:
         return Status(E_FAIL, QStringLiteral("Damaged PNG image: its compressed data is damaged (%1)").arg(message));
+    case Inflated::UnknownFilter:
+        return Status(E_FAIL, QStringLiteral("Damaged PNG image: one of its rows has the unknown filter type %1")
+                                      .arg(filters.unknownType()));
     case Inflated::NoMemory:
         break;
     }

@@ -301,13 +301,25 @@ QString chunksRefusal(const Reader& reader, const Tags& tags, qint64 fileSize) {
     return QString();
 }
 
+// The most LZW codes unpack to, per byte of codes, as libtiff decodes them.
+// After a clear code a literal makes one byte; each later code makes a new
+// table entry one byte longer than the code before it, and names at most
+// that entry, so the n-th code gives at most n + 1 bytes. Codes are 9 to
+// 12 bits wide, so no code names an entry past 4,095 (3,839 bytes), and
+// libtiff keeps adding entries, unnamed, up to 5,118 before it wants the
+// next clear code: 4,861 codes after the literal. At their densest (258,
+// 259, ... 4,095, each naming the entry just made, then 4,095 again) they
+// give 11,298,177 bytes from 55,534 bits of codes (widening at 511, 1,023
+// and 2,047 as TIFF's LZW does): 1,627.6 to 1, the clear code not counted.
+// The densest run a writer makes, clearing at 4,094 entries, gives 1,362.
+constexpr quint64 kLzwMostExpansion = 1628;
+
 // The most a strip unpacks to, by compression: PackBits 64 to 1, deflate
-// about 1032 to 1, LZW 4096 bytes for a code of 9 to 12 bits, and for the
-// others (JPEG, zstd, LZMA, those Qt's plug-in may know and we do not) no
-// more than a zstd frame's 32768 to 1. The fax codings of one-bit pictures
-// pack blank rows tighter still and are not bounded here (0); they code
-// nothing else, so a fax coding claimed for other samples is bounded as an
-// unknown one.
+// about 1032 to 1, LZW as above, and for the others (JPEG, zstd, LZMA,
+// those Qt's plug-in may know and we do not) no more than a zstd frame's
+// 32768 to 1. The fax codings of one-bit pictures pack blank rows tighter
+// still and are not bounded here (0); they code nothing else, so a fax
+// coding claimed for other samples is bounded as an unknown one.
 quint64 mostExpansion(qint64 compression, bool oneBitSample) {
     switch (compression) {
     case 1:
@@ -322,7 +334,7 @@ quint64 mostExpansion(qint64 compression, bool oneBitSample) {
     case 32946:
         return 1032;
     case 5:
-        return 4096;
+        return kLzwMostExpansion;
     default:
         return 32768;
     }

@@ -12,6 +12,8 @@
 
 #include <ctime>
 
+#include <gtest/gtest.h>
+
 namespace fixtures {
 
 // A 7 x 5 picture whose every pixel differs, so turns and mirrors show.
@@ -124,6 +126,15 @@ double cpuSeconds(F run) {
     const std::clock_t start = std::clock();
     run();
     return double(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+// Whether a load was refused as damaged (E_FAIL) with a text that holds
+// `says`.
+inline ::testing::AssertionResult refusedSaying(const pmvImage::Status& status, const char* says) {
+    if (status.hr() == E_FAIL && status.text().contains(QLatin1String(says)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not refused saying \"" << says << "\" but " << std::hex << status.hr()
+                                         << ": " << status.text().toStdString();
 }
 
 // The code of the imaging error f throws; S_OK when it throws none.

@@ -14,6 +14,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -82,6 +83,41 @@ QByteArray tiffWithStripsOverTheWholeFile(quint16 compression, bool tiled, quint
     else
         entries += {{273, 4, rows, offsetsAt}, {278, 4, 1, 1}, {279, 4, rows, countsAt}};
     return tiffOf(entries, lists);
+}
+
+// TIFF LZW codes of zero bytes at their densest: after a clear code a
+// literal 0, then codes 258 to 4095 each naming the entry the code before
+// it made (one byte longer every time), then 4095 again until libtiff's
+// table of 5,119 entries is full; `tables` such runs, then the end code.
+// `held` gets the bytes the codes hold.
+QByteArray densestLzw(int tables, qint64* held) {
+    QByteArray codes;
+    quint64 pending = 0;
+    int pendingBits = 0;
+    const auto put = [&](int code, int width) { // high bit first
+        pending = (pending << width) | quint64(code);
+        pendingBits += width;
+        for (; pendingBits >= 8; pendingBits -= 8)
+            codes.append(char(pending >> (pendingBits - 8)));
+    };
+    *held = 0;
+    int width = 9;
+    for (int table = 0; table < tables; ++table) {
+        put(256, width);
+        put(0, 9);
+        *held += 1;
+        for (int entry = 258; entry < 5119; ++entry) {
+            // The width grows a code early, as TIFF's LZW does.
+            width = entry <= 510 ? 9 : entry <= 1022 ? 10 : entry <= 2046 ? 11 : 12;
+            const int code = std::min(entry, 4095);
+            put(code, width);
+            *held += code - 256;
+        }
+    }
+    put(257, width);
+    if (pendingBits > 0)
+        codes.append(char(pending << (8 - pendingBits)));
+    return codes;
 }
 
 // A stream that cannot hand over its bytes for want of memory.
@@ -294,13 +330,72 @@ TEST(HostileImages, TiffTilesAreHeldAsThePictureIs) {
         Dib target;
         const Status status = target.loadBytes(c.file);
         if (*c.refusal) {
-            EXPECT_EQ(status.hr(), E_FAIL) << c.name;
-            EXPECT_TRUE(status.text().contains(QLatin1String(c.refusal)))
-                    << c.name << ": " << status.text().toStdString();
+            EXPECT_TRUE(refusedSaying(status, c.refusal)) << c.name;
             continue;
         }
         ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
         ASSERT_EQ(target.image().size(), QSize(16, 16));
         EXPECT_EQ(qGray(target.image().pixel(15, 3)), (15 * 13 + 3 * 7) % 256) << c.name;
+    }
+}
+
+// An LZW strip holds at most what its codes can name, about 1,628 bytes for
+// each of its bytes: a picture claiming more is refused before Qt's plug-in
+// allocates it, and the densest strip libtiff reads, or ImageMagick writes,
+// reads.
+TEST(HostileImages, LzwStripsAreHeldToWhatTheirCodesCanHold) {
+    if (!QImageReader::supportedImageFormats().contains("tiff"))
+        GTEST_SKIP() << "no TIFF plug-in";
+    qint64 held = 0;
+    const QByteArray codes = densestLzw(2, &held); // 22.6 MB in 13.9 KB
+    const auto greyLzw = [&](quint32 width, quint32 height) {
+        constexpr quint32 kDataAt = 8 + 2 + 12 * 9 + 4;
+        return tiffOf({{256, 4, 1, width},
+                       {257, 4, 1, height},
+                       {258, 3, 1, 8},
+                       {259, 3, 1, 5},
+                       {262, 3, 1, 1},
+                       {273, 4, 1, kDataAt},
+                       {277, 3, 1, 1},
+                       {278, 4, 1, height},
+                       {279, 4, 1, quint32(codes.size())}},
+                      codes);
+    };
+    constexpr quint32 kWidth = 4000;
+    const quint32 rows = quint32(held / kWidth);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString flat = dir.filePath(QStringLiteral("flat.tif"));
+    ASSERT_EQ(runTool(QStringLiteral("convert"), {"-size", "4000x4000", "xc:black", "-depth", "8", "-type", "grayscale",
+                                                  "-define", "tiff:rows-per-strip=4000", "-compress", "lzw", flat})
+                      .exitCode,
+              0);
+    const struct {
+        const char* name;
+        QByteArray file;
+        QSize size;
+        const char* refusal; // empty: read, every pixel black
+    } cases[] = {
+            {"the densest codes libtiff reads", greyLzw(kWidth, rows), QSize(kWidth, rows), ""},
+            {"ImageMagick's one strip of one grey", readFile(flat), QSize(4000, 4000), ""},
+            {"the densest codes claiming a tenth more", greyLzw(kWidth, rows + rows / 10), QSize(),
+             "its strips cannot hold the picture"},
+    };
+    for (const auto& c : cases) {
+        Dib target;
+        const Status status = target.loadBytes(c.file);
+        if (*c.refusal) {
+            EXPECT_TRUE(refusedSaying(status, c.refusal)) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+        const QImage image = target.image();
+        ASSERT_EQ(image.size(), c.size) << c.name;
+        ASSERT_EQ(image.format(), QImage::Format_Grayscale8) << c.name;
+        bool black = true;
+        for (int y = 0; y < image.height() && black; ++y)
+            black = std::all_of(image.constScanLine(y), image.constScanLine(y) + image.width(),
+                                [](uchar level) { return level == 0; });
+        EXPECT_TRUE(black) << c.name;
     }
 }

@@ -21,9 +21,9 @@ namespace {
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
 
-// A run-length BMP of 8 or 4 bits a pixel whose palette is black (0) and red
-// (1), its coded pixels `data` (bottom row first).
-QByteArray runLengthBmp(int width, int height, int bits, const QByteArray& data) {
+// A run-length BMP of 8 or 4 bits a pixel whose palette is `first` (black
+// unless given) and red, its coded pixels `data` (bottom row first).
+QByteArray runLengthBmp(int width, int height, int bits, const QByteArray& data, QRgb first = kBlack) {
     constexpr int kPixelsAt = 14 + 40 + 2 * 4;
     QByteArray bmp(kPixelsAt, '\0');
     char* p = bmp.data();
@@ -38,8 +38,11 @@ QByteArray runLengthBmp(int width, int height, int bits, const QByteArray& data)
     qToLittleEndian<quint16>(quint16(bits), p + 28);
     qToLittleEndian<quint32>(bits == 8 ? 1 : 2, p + 30);
     qToLittleEndian<quint32>(quint32(data.size()), p + 34);
-    qToLittleEndian<quint32>(2, p + 46); // colours used
-    p[kPixelsAt - 4 + 2] = char(0xFF);   // colour 1: B, G, R, 0
+    qToLittleEndian<quint32>(2, p + 46);   // colours used
+    p[kPixelsAt - 8] = char(qBlue(first)); // colour 0: B, G, R, 0
+    p[kPixelsAt - 7] = char(qGreen(first));
+    p[kPixelsAt - 6] = char(qRed(first));
+    p[kPixelsAt - 4 + 2] = char(0xFF); // colour 1
     return bmp + data;
 }
 
@@ -75,24 +78,45 @@ QByteArray zlibOf(const QByteArray& raw) {
     return qCompress(raw).mid(4);
 }
 
-// A 2-bit grey PNG of 37 x 5 pixels: levels 0..3 along each row.
-constexpr int kPngWidth = 37, kPngHeight = 5;
+// Where the rows of an interlaced picture's seven passes (Adam7) take their
+// pixels: the first column and row, and the steps between them.
+struct Pass {
+    int x0, y0, dx, dy;
+};
+const QVector<Pass> kAdam7 = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                              {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+const QVector<Pass> kWhole = {{0, 0, 1, 1}};
 
-QByteArray twoBitRows(int rows) {
+// The rows of a 2-bit grey picture as PNG packs them before deflating, pass
+// by pass when interlaced: each row's filter byte, taken in turn from
+// `filters`, then bytes of levels 0, 1, 2, 3 (0x1B, more than any filter
+// type, so a row taken at a wrong length shows).
+QByteArray twoBitRowsOf(QSize size, bool interlaced, const QByteArray& filters) {
     QByteArray raw;
-    for (int y = 0; y < rows; ++y) {
-        raw.append('\0'); // no filter
-        for (int x = 0; x < kPngWidth; x += 4)
-            raw.append(char(0x1B)); // levels 0, 1, 2, 3
+    int row = 0;
+    for (const Pass& pass : interlaced ? kAdam7 : kWhole) {
+        const int columns = (size.width() - pass.x0 + pass.dx - 1) / pass.dx;
+        const int rows = (size.height() - pass.y0 + pass.dy - 1) / pass.dy;
+        for (int y = 0; columns > 0 && y < rows; ++y, ++row)
+            raw += filters[row % filters.size()] + QByteArray((columns * 2 + 7) / 8, char(0x1B));
     }
     return raw;
 }
 
-QByteArray twoBitPng(const QByteArray& idats, const QByteArray& before = QByteArray()) {
+// A 2-bit grey PNG of 37 x 5 pixels unless told: levels 0..3 along each row.
+constexpr int kPngWidth = 37, kPngHeight = 5;
+
+QByteArray twoBitRows(int rows) {
+    return twoBitRowsOf(QSize(kPngWidth, rows), false, QByteArray(1, '\0'));
+}
+
+QByteArray twoBitPng(const QByteArray& idats, const QByteArray& before = QByteArray(),
+                     QSize size = QSize(kPngWidth, kPngHeight), bool interlaced = false) {
     QByteArray header(13, '\0');
-    qToBigEndian<quint32>(kPngWidth, header.data());
-    qToBigEndian<quint32>(kPngHeight, header.data() + 4);
+    qToBigEndian<quint32>(quint32(size.width()), header.data());
+    qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
     header[8] = 2; // bits a sample
+    header[12] = interlaced ? 1 : 0;
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + before + idats +
            pngChunk("IEND", QByteArray());
 }
@@ -144,8 +168,9 @@ bool allPixels(const QImage& image, QRgb colour) {
 } // namespace
 
 // Qt's reader allocates a run-length BMP's whole picture before reading a
-// code: data that stops before the last row is refused first, whatever
-// else it holds. Data that gets there, by rows or by a delta, reads.
+// code: data that runs out before the last row, without an end of bitmap,
+// is refused first, whatever else it holds. Data that gets there, by rows
+// or by a delta, reads; the pixels a delta skips are colour 0.
 TEST(PictureData, RunLengthBmpMustReachItsLastRow) {
     const struct {
         const char* name;
@@ -164,25 +189,23 @@ TEST(PictureData, RunLengthBmpMustReachItsLastRow) {
              3,
              8,
              codes({4, 1, 0, 0, 0, 2, 0, 1, 4, 1, 0, 1}),
-             {{kRed, kRed, kRed, kRed}, {}, {kRed, kRed, kRed, kRed}}},
+             {{kRed, kRed, kRed, kRed}, {kBlack, kBlack, kBlack, kBlack}, {kRed, kRed, kRed, kRed}}},
             {"4-bit runs and a literal",
              4,
              2,
              4,
              codes({4, 0x10, 0, 0, 0, 4, 0x11, 0x00, 0, 1}),
              {{kRed, kRed, kBlack, kBlack}, {kRed, kBlack, kRed, kBlack}}},
-            {"8-bit, the end of bitmap a row short", 4, 3, 8, codes({4, 1, 0, 0, 4, 1, 0, 1}), {}},
             {"8-bit, the data ending a row short", 4, 3, 8, codes({4, 1, 0, 0, 4, 1}), {}},
-            {"4-bit, the end of bitmap on the first row", 4, 2, 4, codes({4, 0x11, 0, 1}), {}},
+            {"8-bit, the data ending after the first row's end of line", 4, 3, 8, codes({4, 1, 0, 0}), {}},
+            {"4-bit, the data ending on the first row", 4, 2, 4, codes({4, 0x11}), {}},
     };
     for (const auto& c : cases) {
         Dib target;
         target.attachBitmap(greyPicture());
         const Status status = target.loadBytes(runLengthBmp(c.width, c.height, c.bits, c.data));
         if (c.rows.isEmpty()) {
-            EXPECT_EQ(status.hr(), E_FAIL) << c.name;
-            EXPECT_TRUE(status.text().contains(QLatin1String("its run-length data ends before the last row")))
-                    << c.name << ": " << status.text().toStdString();
+            EXPECT_TRUE(refusedSaying(status, "its run-length data ends before the last row")) << c.name;
             EXPECT_TRUE(samePixels(target.image(), greyPicture())) << c.name;
             continue;
         }
@@ -191,6 +214,45 @@ TEST(PictureData, RunLengthBmpMustReachItsLastRow) {
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.rows[y].size(); ++x)
                 EXPECT_EQ(target.image().pixel(x, y), c.rows[y][x]) << c.name << " at " << x << ", " << y;
+    }
+}
+
+// An end of bitmap may come before the last row: the rows and pixels after
+// it are colour 0 of the palette, as ImageMagick reads them.
+TEST(PictureData, RunLengthBmpMayEndItsBitmapBeforeItsLastRow) {
+    const QRgb kBlue = qRgb(0, 0, 255);
+    const struct {
+        const char* name;
+        int width, height, bits;
+        QByteArray data;
+    } cases[] = {
+            {"8-bit, a row short", 4, 3, 8, codes({4, 1, 0, 0, 4, 1, 0, 1})},
+            {"8-bit, within the first row", 4, 3, 8, codes({2, 1, 0, 1})},
+            {"8-bit, at once", 4, 3, 8, codes({0, 1})},
+            {"4-bit, on the first row", 4, 2, 4, codes({4, 0x11, 0, 1})},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        const QByteArray bmp = runLengthBmp(c.width, c.height, c.bits, c.data, kBlue);
+        Dib target;
+        const Status status = target.loadBytes(bmp);
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+        // ImageMagick reads the file too, though it warns of its early end.
+        const QString file = dir.filePath(QStringLiteral("early.bmp"));
+        const QString rgb = dir.filePath(QStringLiteral("early.rgb"));
+        ASSERT_TRUE(writeFile(file, bmp));
+        runTool(QStringLiteral("convert"),
+                {file, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:") + rgb});
+        const QByteArray expected = readFile(rgb);
+        ASSERT_EQ(expected.size(), c.width * c.height * 3) << c.name;
+        ASSERT_EQ(target.image().size(), QSize(c.width, c.height)) << c.name;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const char* pixel = expected.constData() + (y * c.width + x) * 3;
+                EXPECT_EQ(target.image().pixel(x, y), qRgb(uchar(pixel[0]), uchar(pixel[1]), uchar(pixel[2])))
+                        << c.name << " at " << x << ", " << y;
+            }
     }
 }
 
@@ -225,9 +287,7 @@ TEST(PictureData, PngCheckSumsAndLengthAreCheckedBeforeTheDecode) {
         target.attachBitmap(colourPicture());
         const Status status = target.loadBytes(c.png);
         if (*c.refusal) {
-            EXPECT_EQ(status.hr(), E_FAIL) << c.name;
-            EXPECT_TRUE(status.text().contains(QLatin1String(c.refusal)))
-                    << c.name << ": " << status.text().toStdString();
+            EXPECT_TRUE(refusedSaying(status, c.refusal)) << c.name;
             EXPECT_TRUE(samePixels(target.image(), colourPicture())) << c.name;
             continue;
         }
@@ -236,6 +296,118 @@ TEST(PictureData, PngCheckSumsAndLengthAreCheckedBeforeTheDecode) {
         EXPECT_EQ(qGray(target.image().pixel(0, 4)), 0) << c.name;
         EXPECT_EQ(qGray(target.image().pixel(3, 4)), 255) << c.name;
     }
+}
+
+// libpng meets a filter type PNG does not have only as it reads that row
+// into the picture Qt allocated: every row's is checked first, pass by
+// pass when interlaced (a pass without pixels has no rows).
+TEST(PictureData, PngFilterTypesAreCheckedBeforeTheDecode) {
+    const QSize size(kPngWidth, kPngHeight);
+    const QByteArray everyType("\0\1\2\3\4", 5);
+    const QByteArray none(1, '\0');
+    // Both layouts end with a whole row: its filter byte and 10 bytes.
+    const auto lastRowOf = [](QByteArray rows, char filter) {
+        rows[rows.size() - 11] = filter;
+        return rows;
+    };
+    const struct {
+        const char* name;
+        QSize size;
+        bool interlaced;
+        QByteArray rows;
+        const char* refusal; // empty: read
+    } cases[] = {
+            {"every filter type, one a row", size, false, twoBitRowsOf(size, false, everyType), ""},
+            {"interlaced, every filter type in turn", size, true, twoBitRowsOf(size, true, everyType), ""},
+            {"interlaced 3 x 2, three of its passes empty", QSize(3, 2), true,
+             twoBitRowsOf(QSize(3, 2), true, everyType), ""},
+            {"the last row's filter type 5", size, false, lastRowOf(twoBitRowsOf(size, false, none), 5),
+             "one of its rows has the unknown filter type 5"},
+            {"the first row's filter type 255", size, false, QByteArray(1, char(255)) + twoBitRows(kPngHeight).mid(1),
+             "one of its rows has the unknown filter type 255"},
+            {"interlaced, the last pass's last row's filter type 7", size, true,
+             lastRowOf(twoBitRowsOf(size, true, none), 7), "one of its rows has the unknown filter type 7"},
+    };
+    for (const auto& c : cases) {
+        Dib target;
+        target.attachBitmap(colourPicture());
+        const Status status = target.loadBytes(twoBitPng(pngChunk("IDAT", zlibOf(c.rows)), {}, c.size, c.interlaced));
+        if (*c.refusal) {
+            EXPECT_TRUE(refusedSaying(status, c.refusal)) << c.name;
+            EXPECT_TRUE(samePixels(target.image(), colourPicture())) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+        EXPECT_EQ(target.image().size(), c.size) << c.name;
+    }
+}
+
+// PNG as ImageMagick writes it, every colour type at every depth it has,
+// plain and interlaced: read with ImageMagick's pixels (16-bit samples
+// within a level of its rounding to 8 bits).
+TEST(PictureData, PngOfEveryColourTypeAndDepthReads) {
+    const QStringList grey = {"-size", "37x23", "gradient:black-white", "-colorspace", "gray"};
+    const QStringList colour = {
+            "-size", "37x23", "xc:", "-sparse-color", "bilinear", "0,0 red 36,0 blue 0,22 lime 36,22 yellow"};
+    const QStringList alpha = {"-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel"};
+    const struct {
+        int type;
+        QVector<int> depths;
+        QStringList picture;
+        QString fewerLevels; // %1: the levels a depth holds
+    } kinds[] = {
+            {0, {1, 2, 4}, grey, "-posterize %1"},
+            {0, {8, 16}, grey, ""},
+            {2, {8, 16}, colour, ""},
+            {3, {1, 2, 4, 8}, colour, "+dither -colors %1 -type Palette"},
+            {4, {8, 16}, grey + alpha, ""},
+            {6, {8, 16}, colour + alpha, ""},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString png = dir.filePath(QStringLiteral("picture.png"));
+    const QString rgba = dir.filePath(QStringLiteral("picture.rgba"));
+    for (const auto& kind : kinds)
+        for (int depth : kind.depths)
+            for (bool interlaced : {false, true}) {
+                const std::string name = QStringLiteral("type %1, %2 bits%3")
+                                                 .arg(kind.type)
+                                                 .arg(depth)
+                                                 .arg(interlaced ? ", interlaced" : "")
+                                                 .toStdString();
+                QStringList args = kind.picture;
+                if (!kind.fewerLevels.isEmpty())
+                    args += kind.fewerLevels.arg(1 << depth).split(' ');
+                args += {"-define",    "png:exclude-chunks=bKGD",
+                         "-define",    QStringLiteral("png:color-type=%1").arg(kind.type),
+                         "-define",    QStringLiteral("png:bit-depth=%1").arg(depth),
+                         "-interlace", interlaced ? "PNG" : "None",
+                         png};
+                ASSERT_EQ(runTool(QStringLiteral("convert"), args).exitCode, 0) << name;
+                const QByteArray bytes = readFile(png);
+                ASSERT_GT(bytes.size(), 28) << name;
+                EXPECT_EQ(bytes[24], depth) << name;
+                EXPECT_EQ(bytes[25], kind.type) << name;
+                EXPECT_EQ(bytes[28], interlaced ? 1 : 0) << name;
+                ASSERT_EQ(runTool(QStringLiteral("convert"), {png, "-depth", "8", "rgba:" + rgba}).exitCode, 0) << name;
+                const QByteArray expected = readFile(rgba);
+                ASSERT_EQ(expected.size(), 37 * 23 * 4) << name;
+
+                Dib target;
+                const Status status = target.loadBytes(bytes);
+                ASSERT_TRUE(status.isOk()) << name << ": " << status.text().toStdString();
+                const QImage image = target.image().convertToFormat(QImage::Format_ARGB32);
+                ASSERT_EQ(image.size(), QSize(37, 23)) << name;
+                int worst = 0;
+                for (int y = 0; y < 23; ++y)
+                    for (int x = 0; x < 37; ++x) {
+                        const auto* want = reinterpret_cast<const uchar*>(expected.constData()) + (y * 37 + x) * 4;
+                        const QRgb got = image.pixel(x, y);
+                        worst = std::max({worst, std::abs(qRed(got) - want[0]), std::abs(qGreen(got) - want[1]),
+                                          std::abs(qBlue(got) - want[2]), std::abs(qAlpha(got) - want[3])});
+                    }
+                EXPECT_LE(worst, depth == 16 ? 1 : 0) << name;
+            }
 }
 
 // An interlaced picture's passes are counted as libpng reads them.

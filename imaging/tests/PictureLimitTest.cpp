@@ -38,9 +38,9 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             {"png-short-idat.png", E_FAIL, "its data cannot hold the 20000 x 19999 pixels"},
             // One strip claiming 1.2 GB, its 40 KB not a zstd frame.
             {"pmvb-huge-strip.pmvb", E_FAIL, "Truncated or corrupt PMVB image data"},
-            // 16,384 x 16,384 pixels of one run, an end of line and an end
-            // of bitmap.
-            {"bmp-rle-short.bmp", E_FAIL, "its run-length data ends before the last row of the 16384 x 16384"},
+            // 16,384 x 16,384 pixels of one run and an end of line, the data
+            // ending there without its end of bitmap.
+            {"bmp-rle-cut.bmp", E_FAIL, "its run-length data ends before the last row of the 16384 x 16384"},
             // 11,585 x 11,585 pixels, 131 KB of zero bytes for its first scan,
             // then 600 empty scans.
             {"jpeg-empty-scans.jpg", E_FAIL, "it has more than the 500 scans a picture may have"},
@@ -54,6 +54,12 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             {"png-2bit-bad-crc.png", E_FAIL, "the check sum of its IDAT chunk does not match its data"},
             // 16 x 16 pixels in a tile of 65,520 x 65,520.
             {"tiff-huge-tile.tif", E_FAIL, "a tile of 65520 x 65520 pixels is more than the 400 megapixels"},
+            // 11,585 x 11,585 RGB pixels (402 MB) in one LZW strip of 98 KB
+            // whose codes, as dense as a writer makes them, hold a third.
+            {"tiff-lzw-third.tif", E_FAIL, "its strips cannot hold the picture"},
+            // 20,000 x 20,000 pixels of 2 bits, every check sum right, the
+            // last row's filter type 5.
+            {"png-2bit-bad-filter.png", E_FAIL, "one of its rows has the unknown filter type 5"},
             // 640 x 480 pixels in arithmetic codes, cut after a third of them.
             {"jpeg-arithmetic-cut.jpg", E_FAIL, "the file ends before the picture does"},
             // The first 208 bytes of the same, its header claiming 20,000 x

@@ -116,26 +116,33 @@ void CQuenvar::EraseTreeItem(const QString& itemKey) {
 
 // The tree of the unprinted view mirrors its query: an item none of whose
 // components is still to print is no longer there, nor an order without
-// items.
+// items. The query leaves out the retouches of an order whose retouching is
+// done: they are never printed, and hold no item once it is done.
 void CQuenvar::DropPrintedItem(const QString& itemKey) {
     const QuenvarItemEntry* item = FindItem(itemKey);
     if (!item)
         return;
+    const QuenvarOrderEntry* order = FindOrder(item->OrderKey);
+    const bool retouchingDone = order && !order->NeedsRetouching && !m_withClosedRetouching;
     for (const QString& componentKey : item->ComponentKeys) {
-        const auto component = m_tree.components.find(componentKey);
-        if (component != m_tree.components.end() && component->second.StoredStatus != ComponentPrinted)
+        const auto found = m_tree.components.find(componentKey);
+        if (found == m_tree.components.end())
+            continue;
+        const QuenvarComponent& component = found->second;
+        const bool left = retouchingDone && component.ProductType == ProductTypeRetouching;
+        if (component.StoredStatus != ComponentPrinted && !left)
             return;
     }
     const QString orderKey = item->OrderKey;
     EraseTreeItem(itemKey);
-    const auto order = m_tree.orders.find(orderKey);
-    if (order == m_tree.orders.end())
+    const auto entry = m_tree.orders.find(orderKey);
+    if (entry == m_tree.orders.end())
         return;
-    order->second.ItemKeys.removeAll(itemKey);
-    if (order->second.ItemKeys.isEmpty()) {
+    entry->second.ItemKeys.removeAll(itemKey);
+    if (entry->second.ItemKeys.isEmpty()) {
         m_selectedOrders.erase(orderKey);
         m_index.EraseOrder(orderKey);
-        m_tree.orders.erase(order);
+        m_tree.orders.erase(entry);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "tests/support/PrintQString.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -133,24 +134,45 @@ TEST_F(FileRunAbort, OnlyAJobWhosePagesLeftTheProgramOffersThemAsPrinted) {
 }
 
 // One PDF file an order: the first order's file is whole and marked, the
-// second's is deleted with the abort and its pages stay unprinted.
+// second's is deleted with the abort and its pages stay unprinted. The box
+// says what printing again prints: the rest after a run of unprinted pages,
+// the whole selection again after a run of selected orders.
 TEST_F(FileRunAbort, AnAbortedRunOfAFileAnOrderKeepsTheOrdersWrittenWhole) {
     Order(QStringLiteral("101"), 1, 1);
     Order(QStringLiteral("102"), 2, 2);
-    aborting->abortAfter = QStringLiteral("c2");
+    aborting->selectedOrders = aborting->orderKeys;
     CPrint::Instance().OutputType = kOutputPdf;
     CPrint::Instance().BatchPrint = 1;
-    ScopedQuestionAnswer yes(true);
-    EXPECT_FALSE(PrintDocument(*document, true));
-    EXPECT_TRUE(yes.Questions().isEmpty()) << yes.Questions().join('\n').toStdString();
-    EXPECT_EQ(Marks(), QStringList{QStringLiteral("MarkPrinted 1 c1")});
-    const QStringList files = Files();
-    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
-    EXPECT_TRUE(files.first().endsWith(QStringLiteral(".pdf")));
-    ASSERT_EQ(reports.Count(), 1);
-    EXPECT_EQ(reports.Reports()[0].text,
-              QStringLiteral("Printing was aborted and the file it was writing deleted.\n1 page was printed and "
-                             "marked as printed before the abort; printing again prints the rest."));
+    const struct {
+        int print;
+        QString note;
+    } cases[] = {
+            {kPrintAll,
+             QStringLiteral("1 page was printed and marked as printed before the abort; printing again prints the "
+                            "rest.")},
+            {kPrintSelectedOrders, QStringLiteral("1 page was printed and marked as printed before the abort: c1. "
+                                                  "Printing \"All\" with \"Unprinted only\" leaves it out.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.print);
+        for (const QString& file : Files())
+            QFile::remove(out.filePath(file));
+        log.clear();
+        reports.Clear();
+        SetPrintAborted(false);
+        aborting->abortAfter = QStringLiteral("c2");
+        CPrint::Instance().What = c.print;
+        ScopedQuestionAnswer yes(true);
+        EXPECT_FALSE(PrintDocument(*document, true));
+        EXPECT_TRUE(yes.Questions().isEmpty()) << yes.Questions().join('\n').toStdString();
+        EXPECT_EQ(Marks(), QStringList{QStringLiteral("MarkPrinted 1 c1")});
+        const QStringList files = Files();
+        ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        EXPECT_TRUE(files.first().endsWith(QStringLiteral(".pdf")));
+        ASSERT_EQ(reports.Count(), 1);
+        EXPECT_EQ(reports.Reports()[0].text,
+                  QStringLiteral("Printing was aborted and the file it was writing deleted.\n") + c.note);
+    }
 }
 
 } // namespace

@@ -92,6 +92,22 @@ protected:
         return sizes;
     }
     int DocumentsStarted() const { return log.filter(QRegularExpression(QStringLiteral("^StartDoc "))).size(); }
+    // Three runs of background printing whose operator answers No: one
+    // question, the first run declined whole, the later ones printing the
+    // sheets given and marking the package.
+    void ThreeTicksAfterANo(const ScopedQuestionAnswer& no, const QStringList& sheets) {
+        for (int tick = 1; tick <= 3; ++tick) {
+            SCOPED_TRACE(tick);
+            log.clear();
+            system->sheets.clear();
+            OnBackgroundPrintingTick(*document);
+            EXPECT_EQ(no.Questions().size(), 1);
+            EXPECT_EQ(PrintedSheets(), tick == 1 ? QStringList() : sheets);
+            EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")),
+                      tick == 1 ? QStringList() : QStringList{QStringLiteral("MarkPrinted 1 p1")});
+            EXPECT_EQ(reports.Count(), 0);
+        }
+    }
 
     std::shared_ptr<TablePrinterSystem> system;
 };
@@ -216,24 +232,40 @@ TEST_F(PaperFit, PagesThatFitTheirPaperPrintWithoutAQuestion) {
 TEST_F(PaperFit, BackgroundPrintingAsksOnceAndPrintsWhatFits) {
     window->background = true;
     ScopedQuestionAnswer no(false);
-    for (int tick = 1; tick <= 3; ++tick) {
-        SCOPED_TRACE(tick);
-        log.clear();
-        system->sheets.clear();
-        OnBackgroundPrintingTick(*document);
-        EXPECT_EQ(no.Questions().size(), 1);
-        // The first run is declined whole; the later ones print the package.
-        EXPECT_EQ(PrintedSheets(), tick == 1 ? QStringList() : QStringList{"5x7"});
-        EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")),
-                  tick == 1 ? QStringList() : QStringList{QStringLiteral("MarkPrinted 1 p1")});
-        EXPECT_EQ(reports.Count(), 0);
-    }
+    ThreeTicksAfterANo(no, {"5x7"});
     ASSERT_FALSE(no.Questions().isEmpty());
     EXPECT_TRUE(no.Questions().first().contains(QStringLiteral("Class c1"))) << no.Questions().first().toStdString();
 
     // The operator who presses Print is asked again.
     EXPECT_FALSE(PrintDocument(*document, true));
     EXPECT_EQ(no.Questions().size(), 2);
+}
+
+// With headers and strips, an item whose only page waits is walked as an
+// item without components: neither its strip nor its order's header prints
+// alone, unmarked, on every run of the timer. Order 101 keeps its package
+// with the package's strip and the order's header.
+TEST_F(PaperFit, BackgroundPrintingPrintsNoStripOrHeaderOfAnItemWhosePagesAllWait) {
+    CPrint::Instance().Headers = kWithHeaders;
+    engine->options.OrderHeaderInclude = engine->options.ItemStripInclude = true;
+    engine->options.OrderHeader = QStringLiteral("Header");
+    engine->options.ItemStrip = QStringLiteral("Strip");
+    engine->makeHeaderPage = [](const QString& caption) {
+        return MakePrintablePage(std::make_shared<NamedSheet>(caption, 4, 6));
+    };
+    window->background = true;
+    ScopedQuestionAnswer no(false);
+    // H101, S1011 and p1, each on the queue's own paper.
+    ThreeTicksAfterANo(no, {"5x7", "5x7", "5x7"});
+
+    // Order 102 alone: nothing at all is printed.
+    engine->orderKeys = QStringList{"102"};
+    system->sheets.clear();
+    log.clear();
+    OnBackgroundPrintingTick(*document);
+    EXPECT_EQ(no.Questions().size(), 1);
+    EXPECT_EQ(PrintedSheets(), QStringList());
+    EXPECT_EQ(DocumentsStarted(), 0);
 }
 
 TEST(PaperFitQuestion, NamesEachPageOnceAndCutsALongList) {

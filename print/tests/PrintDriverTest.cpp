@@ -1,6 +1,10 @@
 // The print driver over a scripted engine and a recording back-end.
 #include "print/tests/ScriptedEngine.h"
 
+#include <QSettings>
+
+#include <csignal>
+
 using namespace fixtures;
 
 namespace {
@@ -353,4 +357,38 @@ TEST_F(PrintDriver, BackgroundPrintingRestartsOnlyWhenConfirmed) {
     SetPrintEngine(nullptr);
     EXPECT_FALSE(CanPrint());
     EXPECT_FALSE(PrintDocument(*document, false));
+}
+
+// The setup the operator chose for a run is in the profile as soon as the
+// run starts: a program killed during the run starts the next with it (the
+// output into a folder), not with the setup its last exit saved. Background
+// printing keeps its setup as the operator starts it.
+TEST_F(PrintDriver, TheSetupOfARunIsKeptInTheProfileAsTheRunStarts) {
+    CPrint& settings = CPrint::Instance();
+    const QString folder = settings.GetOutputPath();
+    settings.FilenameUse = kNameByTitle;
+    afterOutput = [](const QString&) { ::raise(SIGKILL); };
+    EXPECT_EXIT(Print(), testing::KilledBySignal(SIGKILL), "");
+    afterOutput = nullptr;
+    {
+        const QSettings profile(ProfileFile(), QSettings::IniFormat);
+        EXPECT_EQ(profile.value(QStringLiteral("Print/ToScript")).toInt(), kOutputPdf);
+        EXPECT_EQ(profile.value(QStringLiteral("Print/FilenamePathPDF")).toString(), folder);
+        EXPECT_EQ(profile.value(QStringLiteral("Print/FilenameUse")).toInt(), kNameByTitle);
+    }
+    // Read back as the next process reads it.
+    ResetSettings();
+    settings.Load();
+    EXPECT_EQ(settings.OutputType, kOutputPdf);
+    EXPECT_EQ(settings.GetOutputPath(), folder);
+    EXPECT_TRUE(settings.WritesIntoOutputPath());
+
+    settings.OutputType = kOutputBitmapFiles;
+    settings.FilenamePathBitmap = folder;
+    OnBackgroundPrintingCommand(*document);
+    ASSERT_TRUE(window->background);
+    ResetSettings();
+    settings.Load();
+    EXPECT_EQ(settings.OutputType, kOutputBitmapFiles);
+    EXPECT_EQ(settings.GetOutputPath(), folder);
 }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -353,8 +354,11 @@ protected:
     public:
         using ScriptedEngine::ScriptedEngine;
         PrintablePagePtr GetComponentPage(const QString& key, QString*) override {
-            if (key == killAt && ++m_asked[key] == 2) // the printing pass, after the counting one
+            const bool printing = ++m_asked[key] == 2; // the printing pass, after the counting one
+            if (printing && key == killAt)
                 ::raise(SIGKILL);
+            if (printing && key == fullAt)
+                WholeFile::InjectFailure(WholeFile::Step::Rename, ENOSPC);
             auto page = std::make_shared<DrawnPage>(key, QuarterPage(2, 1, ComponentColours().value(key, 0xFF00)));
             if (dress)
                 dress(*page);
@@ -392,10 +396,15 @@ protected:
         }
         QString abortAfter;           // the operator aborts once this page is counted
         int failWritesAfterAbort = 0; // and the files written next fail with this error
-        QString killAt;               // the run is killed when this page is made to print
+        // The folder is full once this page is made to print: no file takes
+        // its name from then on.
+        QString fullAt;
+        QString killAt; // the run is killed when this page is made to print
         QString journal;
         QSet<QString> unmarkable;              // components whose mark fails
         std::function<void(DrawnPage&)> dress; // shapes each page made
+        // The next run's passes ask for the pages afresh.
+        void ForgetAsks() { m_asked.clear(); }
 
     private:
         QMap<QString, int> m_asked;
@@ -553,6 +562,71 @@ TEST_F(BitmapRun, AFullDiskAfterTwoPagesKeepsThemMarkedAndTheRerunWritesTheRest)
     EXPECT_EQ(full.Entries(),
               QStringList({QStringLiteral("c1#1(1).jpg"), QStringLiteral("c2#2(1).jpg"), QStringLiteral("c3#1(1).jpg"),
                            QStringLiteral("c4#2(1).jpg"), QStringLiteral("c5#3(1).jpg")}));
+}
+
+// A run of five pages into a folder that fills as the fifth is made, while
+// the fourth page's file is written: the first three came out whole, and the
+// box tells what the run left. A run of unprinted pages is done by printing
+// again; a reprint (of all pages or of a selection) names the pages that
+// came out and says that "Unprinted only" leaves them out, for printing
+// again would print all five once more; ticked pages are never marked.
+TEST_F(BitmapRun, AFailedRunSaysWhatPrintingAgainPrints) {
+    const QString reprinted = QStringLiteral(
+            "3 pages were printed and marked as printed before the failure: c1, c2, c3. Printing \"All\" with "
+            "\"Unprinted only\" leaves them out.");
+    const QStringList threeMarked = {QStringLiteral("MarkPrinted 1 c1"), QStringLiteral("MarkPrinted 1 c2"),
+                                     QStringLiteral("MarkPrinted 1 c3")};
+    const struct {
+        const char* what;
+        int print;
+        bool unprintedOnly;
+        int status; // of the five components before the run
+        QStringList marks;
+        QString note;
+    } cases[] = {
+            {"all unprinted pages", kPrintAll, true, 1, threeMarked,
+             QStringLiteral("3 pages were printed and marked as printed before the failure; printing again prints the "
+                            "rest.")},
+            {"all pages again", kPrintAll, false, ComponentPrinted, threeMarked, reprinted},
+            {"selected packages printed before", kPrintSelectedPackages, true, ComponentPrinted, threeMarked,
+             reprinted},
+            {"specific pages",
+             kPrintSpecificPages,
+             true,
+             ComponentPrinted,
+             {},
+             QStringLiteral("3 pages were printed before the failure: c1, c2, c3.")},
+    };
+    OneItemOf(5);
+    drawing->selectedItems = QStringList{"1011"};
+    SetPrintDialogRunner([](CTheDocument&, PrintDialogMode, SelectedPages& pages, bool) {
+        for (const char* key : {"c1", "c2", "c3", "c4", "c5"})
+            pages[QString::fromLatin1(key)] = 1;
+        return true;
+    });
+    const auto restoreDialog = qScopeGuard([] { SetPrintDialogRunner(nullptr); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (ScriptComponent& component : drawing->items["1011"].components)
+            component.status = c.status;
+        for (const QString& file : PageFiles(out.path()))
+            QFile::remove(out.filePath(file));
+        reports.Clear();
+        log.clear();
+        CPrint::Instance().What = c.print;
+        CPrint::Instance().UnprintedOnly = c.unprintedOnly;
+        drawing->ForgetAsks();
+        drawing->fullAt = QStringLiteral("c5");
+        EXPECT_FALSE(PrintDocument(*document, true));
+        WholeFile::ClearInjectedFailure();
+        drawing->fullAt.clear();
+        EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")), c.marks);
+        EXPECT_EQ(PageFiles(out.path()).size(), 3);
+        ASSERT_EQ(reports.Count(), 1);
+        const QString text = reports.Reports()[0].text;
+        EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.note)) << text.toStdString();
+    }
 }
 
 // A run killed while it prints the fourth of five pages: every page whose

@@ -61,6 +61,8 @@ public:
     // Makes a component's page where a test needs a real one (else a
     // TestPage with the component's key as its caption).
     std::function<PrintablePagePtr(const QString& componentKey)> makePage;
+    // The same for the order headers and item strips, given their caption.
+    std::function<PrintablePagePtr(const QString& caption)> makeHeaderPage;
 
     PrintEngineOptions GetPrintOptions() override { return options; }
     bool HasOrderHeaderTemplate(const QString& name) override { return name == QLatin1String("Header"); }
@@ -133,11 +135,15 @@ public:
     PrintablePagePtr MakeOrderHeaderPage(CTheDocument* document, const QString& orderKey,
                                          const QString& templateName) override {
         EXPECT_EQ(templateName, QStringLiteral("Header"));
+        if (makeHeaderPage)
+            return makeHeaderPage(QStringLiteral("H") + orderKey);
         return std::make_shared<TestPage>(QStringLiteral("H") + orderKey, document);
     }
     PrintablePagePtr MakeItemStripPage(CTheDocument* document, const QString& itemKey,
                                        const QString& templateName) override {
         EXPECT_EQ(templateName, QStringLiteral("Strip"));
+        if (makeHeaderPage)
+            return makeHeaderPage(QStringLiteral("S") + itemKey);
         return std::make_shared<TestPage>(QStringLiteral("S") + itemKey, document);
     }
     bool SetBusy(int state) override {

@@ -6,6 +6,7 @@
 #include "base/net/HttpErrors.h"
 #include "base/net/PortalClient.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/portal/NginxServer.h"
 #include "tests/support/portal/PortalDouble.h"
 #include "tests/support/portal/TestCertificates.h"
@@ -20,6 +21,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -43,14 +45,20 @@ HttpClient ClientFor(const QString& baseUrl) {
     return client;
 }
 
-// The text of the transfer failure the call throws; empty when it throws none.
-QString TransferFailure(const std::function<void()>& call) {
+// The transfer failure the call throws; none when it throws none.
+std::optional<HttpTransferError> TransferError(const std::function<void()>& call) {
     try {
         call();
     } catch (const HttpTransferError& failure) {
-        return failure.Text();
+        return failure;
     }
-    return QString();
+    return std::nullopt;
+}
+
+// The text of the transfer failure the call throws; empty when it throws none.
+QString TransferFailure(const std::function<void()>& call) {
+    const std::optional<HttpTransferError> failure = TransferError(call);
+    return failure ? failure->Text() : QString();
 }
 
 TEST(HttpClientTextTest, PercentEncodingKeepsOnlyTheUnreservedCharacters) {
@@ -248,25 +256,99 @@ TEST(HttpClientTest, ABodyCutShortOverTheLimitOrLateIsAFailure) {
     // Only the stalled answers get a short wait: on a slow or busy machine
     // (a sanitizer's build) the others may take longer than it.
     constexpr int kShortWaitMs = 500;
+    // The status stays with the failure when the answer's head came: what
+    // it said holds whatever became of the body.
     const struct {
         const char* path;
         qint64 limit;
         QString failure;
+        int status;
         int timeoutMs = HttpClient::kTransferTimeoutMs;
     } cases[] = {
-            {"cut", 16, "The reply ended after 5 of its 16 bytes."},
-            {"whole", 15, "The reply is larger than the limit of 15 bytes."},
-            {"chunked", 15, "The reply is larger than the limit of 15 bytes."},
-            {"late", 16, "The server did not answer in time.", kShortWaitMs},
+            {"cut", 16, "The reply ended after 5 of its 16 bytes.", 200},
+            {"whole", 15, "The reply is larger than the limit of 15 bytes.", 200},
+            {"chunked", 15, "The reply is larger than the limit of 15 bytes.", 200},
+            {"late", 16, "The server did not answer in time.", 0, kShortWaitMs},
             // The headers came, then nothing: the client stopped waiting.
-            {"silent", 16, "The server did not answer in time.", kShortWaitMs},
-            {"plain", 16, "The server redirected the request from HTTPS to plain HTTP."},
+            {"silent", 16, "The server did not answer in time.", 200, kShortWaitMs},
+            {"plain", 16, "The server redirected the request from HTTPS to plain HTTP.", 302},
     };
     for (const auto& c : cases) {
         client.SetMaxBodyBytes(c.limit);
         client.SetTransferTimeout(c.timeoutMs);
-        EXPECT_EQ(TransferFailure([&] { client.Get(QString::fromLatin1(c.path)); }), c.failure) << c.path;
+        const std::optional<HttpTransferError> failure =
+                TransferError([&] { client.Get(QString::fromLatin1(c.path)); });
+        ASSERT_TRUE(failure) << c.path;
+        EXPECT_EQ(failure->Text(), c.failure) << c.path;
+        EXPECT_EQ(failure->Status(), c.status) << c.path;
     }
+}
+
+// A peer that sends its answer a byte at a time: the bytes of a head are no
+// progress, so a dripping head ends at the transfer time-out; those of a
+// body are, and the request's deadline ends it. The peer would drip for 30 s.
+TEST(HttpClientTest, AHeadOrABodyThatDripsEndsWithinItsBound) {
+    PortalDouble portal;
+    ASSERT_TRUE(portal.IsRunning());
+    portal.SetRoutes({Route("/head", {{"type", "text/xml"}, {"head_pace", 0.25}, {"body", "<YXOOrders/>"}}),
+                      Route("/body", {{"type", "text/xml"}, {"stream", 100000}, {"pace", 0.25}})});
+    HttpClient client = ClientFor(portal.BaseUrl());
+    client.SetTransferTimeout(1500);
+    const struct {
+        const char* path;
+        int deadlineMs;
+    } cases[] = {{"head", HttpClient::kDeadlineMs}, {"body", 3000}};
+    for (const auto& c : cases) {
+        client.SetDeadline(c.deadlineMs);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(TransferFailure([&] { client.Get(QString::fromLatin1(c.path)); }),
+                  "The server did not answer in time.")
+                << c.path;
+        EXPECT_LT(clock.elapsed(), 12000) << c.path;
+    }
+}
+
+// A request that sends data (the e-mail's POST) goes where it was made for
+// or nowhere: a redirect (a login that expired, a moved endpoint) is a
+// failure naming the status and the place, without its credentials, and
+// nothing is sent there, neither the data nor a GET in its place. A GET
+// without data follows.
+TEST(HttpClientTest, ARequestThatSendsDataIsNeverRedirected) {
+    PortalDouble portal;
+    ASSERT_TRUE(portal.IsRunning());
+    const QString login = portal.BaseUrl() + QStringLiteral("/login?next=email");
+    const struct {
+        int status;
+        QString location;
+        QString named;
+    } cases[] = {
+            {301, "/login?next=email", login},
+            {302, "/login?next=email", login},
+            {303, "/login?next=email", login},
+            {307, "/login?next=email", login},
+            {308, "/login?next=email", login},
+            {302, "https://lab:s3cret@127.0.0.2:9/login", "https://127.0.0.2:9/login"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        portal.SetRoutes({Route("/yxo/email", {{"method", "POST"}, {"status", c.status}, {"location", c.location}}),
+                          Route("/login", {{"body", "<login/>"}})});
+        portal.ClearRequests();
+        const std::optional<HttpTransferError> failure = TransferError([&] {
+            ClientFor(portal.BaseUrl()).Post(QStringLiteral("yxo/email"), {"text/xml", "<email/>"});
+        });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->Text(), QStringLiteral("The server redirected the request (HTTP %1) to %2; a request that "
+                                                  "sends data is not sent on.")
+                                           .arg(c.status)
+                                           .arg(c.named));
+        EXPECT_EQ(failure->Status(), c.status);
+        ASSERT_EQ(portal.Requests().size(), 1);
+        EXPECT_EQ(portal.Requests().first().target, "/yxo/email");
+    }
+    portal.SetRoutes({Route("/moved", {{"location", "/login"}}), Route("/login", {{"body", "<login/>"}})});
+    EXPECT_EQ(ClientFor(portal.BaseUrl()).Get(QStringLiteral("moved")).body, "<login/>");
 }
 
 // A 300 MB answer without a length, chunked or ending with the connection,
@@ -336,6 +418,13 @@ TEST(HttpClientTest, ThePortalClientTakesAccountTrustAndLimitFromTheOptions) {
     EXPECT_EQ(TransferFailure([&] { MakePortalClient(options).Get(QStringLiteral("yxo/orders")); }),
               "The server did not answer in time.");
     options.YxoPortalTimeoutMs = 60000;
+    // Five minutes for a whole request, unless the options say otherwise.
+    EXPECT_EQ(options.YxoPortalDeadlineMs, 300000);
+    options.YxoPortalDeadlineMs = 500;
+    portal.SetRoutes({Route("/yxo/orders", {{"type", "text/xml"}, {"stream", 1000}, {"pace", 0.1}})});
+    EXPECT_EQ(TransferFailure([&] { MakePortalClient(options).Get(QStringLiteral("yxo/orders")); }),
+              "The server did not answer in time.");
+    options.YxoPortalDeadlineMs = 300000;
     portal.SetRoutes({Route("/yxo/orders", {{"type", "text/xml"}, {"body", "<YXOOrders/>"}})});
 
     options.YxoPortalMaxReplyBytes = 4;

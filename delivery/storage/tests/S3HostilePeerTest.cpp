@@ -1,7 +1,7 @@
 // Uploads to a storage peer of our own that misbehaves: an answer held or
-// trickled ends at the request's deadline with the time-out's text, a flood
-// (sized, unsized or chunked) is given up within bounded memory and shown by
-// its start, a redirect of
+// trickled ends at the request's deadline with the time-out's text, a head
+// that drips at the transfer time-out, a flood (sized, unsized or chunked)
+// is given up within bounded memory and shown by its start, a redirect of
 // the upload within its origin is a failure, and a bucket or key that cannot
 // be sent as signed is refused before any request.
 #include "delivery/storage/S3AnswerText.h"
@@ -31,11 +31,12 @@ protected:
     void SetUp() override { ASSERT_TRUE(peer.IsRunning()); }
 
     QString Put(const QString& bucket = QStringLiteral("photos"), const QString& key = QStringLiteral("k.jpg"),
-                int deadlineMs = S3Upload::kDeadlineMs) {
+                int deadlineMs = S3Upload::kDeadlineMs, int timeoutMs = S3Upload::kTransferTimeoutMs) {
         return Failure([&] {
             S3Upload upload(manager, {"AKIATEST", kPeerSecret, kPeerToken, bucket}, peer.BaseUrl(), key, "k.jpg",
                             {"image/jpeg", "picture"});
             upload.SetDeadline(deadlineMs);
+            upload.SetTransferTimeout(timeoutMs);
             upload.Put([](float) {});
         });
     }
@@ -64,6 +65,28 @@ TEST_F(S3HostilePeerTest, AHeldOrTrickledAnswerEndsAtTheDeadlineWithTheTimeOutsT
         clock.start();
         EXPECT_EQ(Put("photos", "k.jpg", 1000), c.text) << c.what;
         EXPECT_LT(clock.elapsed(), 10000) << c.what;
+    }
+}
+
+// The bytes of an answer's head are no progress: a head sent a byte at a
+// time ends at the transfer time-out, long before the request's deadline.
+// The peer would take some 25 seconds over it.
+TEST_F(S3HostilePeerTest, AHeadThatDripsEndsAtTheTransferTimeOut) {
+    const struct {
+        const char* what;
+        QJsonArray routes;
+        const char* text;
+    } cases[] = {
+            {"HEAD's head", Routes({}, {{"head_pace", 0.25}}),
+             "Error connecting to S3 bucket. The server did not answer in time."},
+            {"PUT's head", Routes({{"head_pace", 0.25}}), "S3 upload failed. The server did not answer in time."},
+    };
+    for (const auto& c : cases) {
+        peer.SetRoutes(c.routes);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(Put("photos", "k.jpg", S3Upload::kDeadlineMs, 1500), c.text) << c.what;
+        EXPECT_LT(clock.elapsed(), 12000) << c.what;
     }
 }
 

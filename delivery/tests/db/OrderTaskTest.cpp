@@ -5,6 +5,7 @@
 #include "base/options/Options.h"
 #include "delivery/DigitalDeliveryOrderTask.h"
 #include "delivery/tests/db/DeliveryTaskFixture.h"
+#include "tests/support/PrintQString.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -117,6 +118,69 @@ TEST_F(OrderTaskTest, AnOrderTakenOrSentElsewhereIsNotPosted) {
         EXPECT_EQ(last.status, c.status) << last.text.toStdString();
         EXPECT_TRUE(RequestsFor("/yxo/email").isEmpty());
         EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80"), 1);
+    }
+}
+
+// The portal answers the e-mail's POST with a redirect (a login that
+// expired, a moved endpoint): the e-mail was not taken, nothing is recorded
+// and the order stays queued with the error; nothing goes to the place.
+TEST_F(OrderTaskTest, ARedirectedPostRecordsNothingAndKeepsTheOrderQueued) {
+    for (const int status : {301, 302, 307}) {
+        SCOPED_TRACE(status);
+        Exec("DELETE FROM DigitalDelivery WHERE OrderID=80");
+        Exec("INSERT IGNORE INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (80,1)");
+        portal->ClearRequests();
+        QJsonArray routes = PortalKnowsTheJob();
+        routes.prepend(Route(QStringLiteral("/yxo/email"),
+                             {{"method", "POST"}, {"status", status}, {"location", "/login?next=email"}}));
+        routes.append(Route(QStringLiteral("/login"), {{"type", "text/plain"}, {"body", "Sign in"}}));
+        SetRoutes(routes);
+        const TaskProgress last = RunOrder();
+        EXPECT_EQ(last.status, TaskError);
+        EXPECT_EQ(last.text, QStringLiteral("The server redirected the request (HTTP %1) to %2/login?next=email; a "
+                                            "request that sends data is not sent on.")
+                                     .arg(status)
+                                     .arg(portal->BaseUrl()));
+        EXPECT_EQ(RequestsFor("/yxo/email").size(), 1);
+        EXPECT_TRUE(RequestsFor("/login").isEmpty());
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=80"), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80 AND ClaimedAt IS NULL"), 1);
+    }
+}
+
+// The status line says the portal took the e-mail; what follows it (a body
+// cut short, one held past the time-out, a 202 without one) does not change
+// that: the e-mail is recorded, and the order's next task posts none.
+TEST_F(OrderTaskTest, AnEmailThePortalTookIsRecordedOnceWhateverFollowsItsStatus) {
+    const struct Restore {
+        int timeout;
+        ~Restore() { GetOptions().YxoPortalTimeoutMs = timeout; }
+    } restore{GetOptions().YxoPortalTimeoutMs};
+    GetOptions().YxoPortalTimeoutMs = 1000;
+    const struct {
+        const char* what;
+        QJsonObject answer;
+    } cases[] = {
+            {"cut", {{"type", "text/plain"}, {"body", "accepted"}, {"cut", 2}}},
+            {"held", {{"type", "text/plain"}, {"body", "accepted"}, {"silence", 30}}},
+            {"accepted", {{"status", 202}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("DELETE FROM DigitalDelivery WHERE OrderID=80");
+        Exec("INSERT IGNORE INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (80,1)");
+        portal->ClearRequests();
+        QJsonObject answer = c.answer;
+        answer.insert("method", "POST");
+        QJsonArray routes = PortalKnowsTheJob();
+        routes.prepend(Route(QStringLiteral("/yxo/email"), answer));
+        SetRoutes(routes);
+        const TaskProgress first = RunOrder();
+        EXPECT_EQ(first.status, TaskFinished) << first.text.toStdString();
+        RunOrder();
+        EXPECT_EQ(RequestsFor("/yxo/email").size(), 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=80 AND Email='tina@example.com'"), 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80"), 0);
     }
 }
 

@@ -27,6 +27,9 @@ request: a list of routes, the first whose "path" starts the request target
                    is given up (the connection closed) after 30 seconds
   headers          further headers of the answer, as an object of names and
                    values
+  head_pace        seconds to wait before each byte of the head (status line
+                   and headers); a paced head is given up (the connection
+                   closed) after 30 seconds
   unsized          no Content-Length: the body ends with the connection
   silence          seconds to wait after the headers, before the body
   once             a name: the route answers one request only, then is
@@ -48,6 +51,7 @@ import time
 
 
 PACED_BODY_SECONDS = 30
+PACED_HEAD_SECONDS = 30
 
 
 class PortalHandler(http.server.BaseHTTPRequestHandler):
@@ -62,6 +66,21 @@ class PortalHandler(http.server.BaseHTTPRequestHandler):
             super().handle_one_request()
         except (ConnectionError, ssl.SSLError):
             self.close_connection = True
+
+    def flush_headers(self):
+        pace = getattr(self, "head_pace", 0)
+        if not pace:
+            super().flush_headers()
+            return
+        head = b"".join(getattr(self, "_headers_buffer", []))
+        self._headers_buffer = []
+        given_up = time.monotonic() + PACED_HEAD_SECONDS
+        for at in range(len(head)):
+            if time.monotonic() > given_up:
+                raise ConnectionAbortedError("paced head given up")
+            time.sleep(pace)
+            self.wfile.write(head[at : at + 1])
+            self.wfile.flush()
 
     def _target(self):
         # As sent: http.server folds a leading "//" of self.path into "/".
@@ -122,6 +141,7 @@ class PortalHandler(http.server.BaseHTTPRequestHandler):
             with open(os.path.join(self.server.folder, route["body_file"]), "rb") as file:
                 payload = file.read()
         status = route.get("status", 302 if "location" in route else 200)
+        self.head_pace = route.get("head_pace", 0)
         self.send_response_only(status, route.get("reason"))
         if "type" in route:
             self.send_header("Content-Type", route["type"])

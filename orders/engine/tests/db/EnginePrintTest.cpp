@@ -314,6 +314,55 @@ TEST_F(EnginePrintDb, StripsAndHeadersAfterFollowPagesMarkedAtOnceInTheUnprinted
     EXPECT_EQ(quenvar->FindOrder("7"), nullptr);
 }
 
+// An order held for retouching, its retouch in the subject's item beside the
+// package: once "Retouching completed", the package printed to the printer
+// leaves the view of unprinted components as any printed package does. The
+// retouch is never printed; the view's own query leaves it out once the
+// retouching is done.
+TEST_F(EnginePrintDb, APackagePrintedAfterItsRetouchingLeavesTheUnprintedView) {
+    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies,Status) VALUES (705,70,21,1,1)");
+    Exec("INSERT INTO Retouches (RetouchID,OrderID,ProductID,Status) VALUES (70,7,21,1)");
+    Load();
+    ASSERT_TRUE(quenvar->ShowUnprinted());
+    ASSERT_TRUE(quenvar->FindItem("70"));
+    ASSERT_TRUE(quenvar->OrderNeedsRetouching("7"));
+    quenvar->MarkRetouched("7");
+    quenvar->SetSelection(ToObjectIdSet({"7"}), {});
+    auto system = std::make_shared<fixtures::TablePrinterSystem>(&printerLog);
+    system->queues.insert(QStringLiteral("Lab"), fixtures::Papers({{8.5, 11, 1}}));
+    SetPrinterSystem(system);
+    SetPrinterLookup([](const QString& name) -> std::optional<PrinterQueueInfo> {
+        return PrinterQueueInfo{name, QStringLiteral("Lab Printer"), {}};
+    });
+    RegisterPrinterOutput();
+    const auto restore = qScopeGuard([] {
+        RegisterPrintTo(PrintToClass::PrinterOne, nullptr);
+        RegisterPrintTo(PrintToClass::PrinterIndividual, nullptr);
+        SetPrinterLookup(nullptr);
+        SetPrinterSystem(nullptr);
+    });
+    CPrint& settings = CPrint::Instance();
+    settings.SetPrinter(CPrinterSettings(QStringLiteral("Lab")));
+    settings.OutputType = kOutputPrinter;
+    settings.ToFile = kToPrinter;
+    settings.What = kPrintSelectedOrders;
+
+    ScopedReportCapture reports;
+    bool printed = false;
+    EXPECT_NO_THROW(printed = PrintDocument(document, false));
+    EXPECT_TRUE(printed);
+    EXPECT_EQ(Texts(reports), QString());
+    EXPECT_EQ(system->sheets.size(), 2);
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(Status) FROM OrderComponents WHERE OrderComponentID IN (700,705,708)"),
+              "-1,1,-1");
+    EXPECT_EQ(quenvar->FindItem("70"), nullptr) << "printed whole, the item left the view";
+    EXPECT_EQ(quenvar->FindOrder("7"), nullptr);
+
+    // As the view's query has it.
+    quenvar->Refresh();
+    EXPECT_EQ(quenvar->FindOrder("7"), nullptr);
+}
+
 // A run killed between the record of a component's files and their names,
 // or between their names and the component's mark: the next run (its
 // engine reading the tree afresh, as after a restart) settles what the

@@ -10,6 +10,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -129,11 +130,36 @@ bool blocksOutnumberTheirBits(const JpegLayout& layout) {
     return layout.huffman && layout.entropyCodedBytes * 8 < layout.blocks;
 }
 
+// How often a picture's scans may pass over its blocks. Encoders write far
+// fewer passes: libjpeg's own progressions (cjpeg, jpegtran and
+// ImageMagick alike, every sampling) pass over a colour picture's blocks
+// 4.7 to 5.6 times, over a grey or CMYK one's 6 times, and a sequential
+// picture is passed over once. The decoder's work grows with these passes,
+// not with the bytes: a few bytes of end-of-band runs make a scan that
+// passes over every block.
+constexpr qint64 kMostBlockPasses = 20;
+// Passes over a million blocks or so cost a few tens of milliseconds: a
+// small picture's odd progression is left alone.
+constexpr qint64 kFewScannedBlocks = 1 << 20;
+
+bool scansPassTooOften(const JpegLayout& layout) {
+    return layout.scannedBlocks > layout.paddedBlocks * kMostBlockPasses + kFewScannedBlocks;
+}
+
+Status jpegScansPassTooOften(const JpegLayout& layout) {
+    const qint64 blocks = std::max<qint64>(1, layout.paddedBlocks);
+    return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: its scans pass over its blocks %1 times, more "
+                                         "than the %2 a picture's scans may take")
+                                  .arg((layout.scannedBlocks + blocks - 1) / blocks)
+                                  .arg(kMostBlockPasses));
+}
+
 // What the decoder may allocate: a picture of several scans holds the
 // coefficients of all its blocks at once (whatever scale it is decoded
 // at), every picture some rows besides. Without a frame found, what a
 // picture of the header's size holds at most: four components sampled
-// whole.
+// whole. The header is within the picture limit, and of one to four
+// components: this is what a good picture of its size needs.
 long decoderMemory(const JpegLayout& layout, const JpegHeader& header) {
     constexpr qint64 kRowsAndTables = 64 << 20;
     const qint64 coefficients =
@@ -142,21 +168,6 @@ long decoderMemory(const JpegLayout& layout, const JpegHeader& header) {
 }
 
 } // namespace
-
-bool readJpegHeader(const QByteArray& bytes, JpegHeader* out) {
-    const TjHandle handle(tjInitDecompress());
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (!handle ||
-        tjDecompressHeader3(handle.get(), bytesOf(bytes), static_cast<unsigned long>(bytes.size()), &width, &height,
-                            &subsampling, &colourspace) != 0 ||
-        width <= 0 || height <= 0)
-        return false;
-    out->width = width;
-    out->height = height;
-    out->grey = colourspace == TJCS_GRAY;
-    out->cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
-    return true;
-}
 
 QSize jpegScaledSize(const JpegHeader& header, JpegScale scale) {
     const tjscalingfactor factor{1, static_cast<int>(scale)};
@@ -175,15 +186,18 @@ Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out) {
     const JpegLayout layout = jpegLayout(bytes);
     if (layout.scans > kMostJpegScans)
         return jpegTooManyScans();
+    if (scansPassTooOften(layout))
+        return jpegScansPassTooOften(layout);
+    if (blocksOutnumberTheirBits(layout))
+        return jpegCannotHold(bytes.size());
+    const long memory = decoderMemory(layout, header);
     // Rare in a lab, CMYK pictures go to Qt's decoder, which knows the Adobe
     // inversions but takes any stream it can start on.
     if (header.cmyk || claimsMoreThanItsData(layout, header)) {
-        const Status refusal = refusalOfJpegWarnings(bytes);
+        const Status refusal = refusalOfJpegWarnings(bytes, memory);
         if (refusal.failed())
             return refusal;
     }
-    if (blocksOutnumberTheirBits(layout))
-        return jpegCannotHold(bytes.size());
     if (header.cmyk) {
         Status status = decodeWithQt(bytes, FormatJpeg, out);
         if (status.isOk() && scale != JpegScale::Full)
@@ -192,7 +206,7 @@ Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out) {
         return status;
     }
     QImage image;
-    const Status status = decodeJpegRows(bytes, int(scale), header.grey, decoderMemory(layout, header), &image);
+    const Status status = decodeJpegRows(bytes, int(scale), header.grey, memory, &image);
     if (!status.isOk())
         return status;
     readJfifDensity(bytes, &image);

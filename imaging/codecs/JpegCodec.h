@@ -8,6 +8,7 @@
 // (JpegDecoder.h), after the stream's layout (JpegLayout.h) has shown that
 // its bytes can hold the picture its header claims.
 #include "imaging/codecs/DibCodecs.h"
+#include "imaging/codecs/JpegDecoder.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -17,25 +18,17 @@ namespace pmvImage {
 // The scale factors the decoder applies in the DCT: 1/1, 1/2, 1/4, 1/8.
 enum class JpegScale : int { Full = 1, Half = 2, Quarter = 4, Eighth = 8 };
 
-struct JpegHeader {
-    int width = 0;
-    int height = 0;
-    bool grey = false;
-    bool cmyk = false; // CMYK and YCCK pictures are left to Qt's decoder
-};
-
-// Reads the frame header; false when the bytes are not a readable JPEG.
-bool readJpegHeader(const QByteArray& bytes, JpegHeader* out);
-
 // The size a decode at that scale gives (rounded up, as the decoder does).
 QSize jpegScaledSize(const JpegHeader& header, JpegScale scale);
 
 // Decodes into a Grayscale8 or RGB32 picture with the JFIF resolution.
-// Refused with a text: a picture of more than kMostJpegScans scans, or
-// whose bytes cannot hold the blocks its header claims, before any decoder
-// starts; one whose data is damaged or runs out before the picture does as
-// soon as the decoder finds it (a one-scan picture whose end marker alone
-// is missing is kept).
+// Refused with a text, before any decoder starts: a picture of more than
+// kMostJpegScans scans, or whose scans pass over its blocks far more often
+// than an encoder's progression does (JpegCodec.cpp), or whose bytes cannot
+// hold the blocks its header claims. Refused as soon as the decoder finds
+// it: a picture whose data is damaged or runs out before the picture does
+// (a one-scan Huffman picture whose end marker alone is missing is kept;
+// arithmetic codes without it cannot be told from codes cut short).
 Status decodeJpeg(const QByteArray& bytes, JpegScale scale, Decoded* out);
 
 // What the JFIF header says when no resolution (dpi 0) is given: the

@@ -22,9 +22,8 @@ namespace {
 // on a little-endian machine.
 constexpr J_COLOR_SPACE kRgb32Space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
-// What the check may have libjpeg allocate: row buffers at an eighth of the
-// size, or the coefficients of a progressive picture a few megapixels large.
-constexpr long kCheckMemory = 48l << 20;
+// What reading a header may have libjpeg allocate: its tables.
+constexpr long kHeaderMemory = 1l << 20;
 
 // Rows handed to libjpeg at a time; it gives what it has decoded.
 constexpr JDIMENSION kRowsAtOnce = 16;
@@ -36,10 +35,11 @@ struct WarningCheck {
     bool overBudget = false;   // decoding needed more memory than it may use
     bool tooManyScans = false; // more than kMostJpegScans
     bool multipleScans = false;
-    bool damaged = false; // a warning after which pixels are grey or garbled
-    bool fatal = false;   // an error that ended the decode
+    bool arithmetic = false; // arithmetic codes, not Huffman
+    bool damaged = false;    // a warning after which pixels are grey or garbled
+    bool fatal = false;      // an error that ended the decode
     bool noBitmap = false;
-    bool read = false;                // every row decoded
+    bool read = false;                // every row decoded; of a header, the header
     JDIMENSION width = 0, height = 0; // of the decoded picture
     char text[JMSG_LENGTH_MAX] = {};
     char endOfFileText[JMSG_LENGTH_MAX] = {};
@@ -52,12 +52,23 @@ struct CheckingErrors {
     WarningCheck* check;
 };
 
+// Whether the data running out loses pixels whatever else is found: a
+// picture of several scans may miss the rest of them, and the arithmetic
+// decoder gives no warning when it meets a marker where data was due (its
+// encoder leaves out the zero bytes that end a scan, so it meets one at the
+// end of every scan). Of a one-scan Huffman picture whose codes were all
+// there, only the end marker is missing.
+bool endOfFileLosesPixels(const WarningCheck& check) {
+    return check.multipleScans || check.arithmetic;
+}
+
 // The warnings after which the rest of the picture is grey or garbled: a
 // marker (a real one, or the one put where the data ran out), a bad code or
 // a lost restart point stood where data was due. The others lose no pixels:
 // bytes between the data and a marker, an unknown JFIF revision or Adobe
 // transform, a bad ICC marker, odd scan parameters or progression. The data
-// running out is told apart afterwards.
+// running out ends the decode where it loses pixels in any case; otherwise
+// it is told apart afterwards.
 void OnCheckedMessage(j_common_ptr info, int level) {
     if (level >= 0)
         return; // trace messages
@@ -68,6 +79,9 @@ void OnCheckedMessage(j_common_ptr info, int level) {
         if (!check->endOfFile)
             info->err->format_message(info, check->endOfFileText);
         check->endOfFile = true;
+        // The picture is refused: the rest need not be read.
+        if (endOfFileLosesPixels(*check))
+            longjmp(errors->fatal, 1);
         return;
     }
     const bool damages = code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE ||
@@ -123,16 +137,33 @@ void startDecompress(jpeg_decompress_struct* info, CheckingErrors* errors, const
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(info, TRUE);
     errors->check->multipleScans = jpeg_has_multiple_scans(info);
+    errors->check->arithmetic = info->arith_code;
 }
 
-// Decodes the stream once more at an eighth of its size (every code is
-// still read) and notes its warnings, within kCheckMemory.
-void checkWarnings(const QByteArray& bytes, WarningCheck* check) {
+// Reads the header alone; `check->read` when libjpeg took it.
+void readHeader(const QByteArray& bytes, WarningCheck* check, JpegHeader* out) {
     jpeg_decompress_struct info;
     CheckingErrors errors;
     prepare(&info, &errors, check);
     if (setjmp(errors.fatal) == 0) {
-        startDecompress(&info, &errors, bytes, kCheckMemory);
+        startDecompress(&info, &errors, bytes, kHeaderMemory);
+        out->width = int(info.image_width);
+        out->height = int(info.image_height);
+        out->grey = info.jpeg_color_space == JCS_GRAYSCALE;
+        out->cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        check->read = info.jpeg_color_space != JCS_UNKNOWN;
+    }
+    jpeg_destroy_decompress(&info);
+}
+
+// Decodes the stream once more at an eighth of its size (every code is
+// still read) and notes its warnings, the decoder's arrays within `memory`.
+void checkWarnings(const QByteArray& bytes, long memory, WarningCheck* check) {
+    jpeg_decompress_struct info;
+    CheckingErrors errors;
+    prepare(&info, &errors, check);
+    if (setjmp(errors.fatal) == 0) {
+        startDecompress(&info, &errors, bytes, memory);
         info.scale_num = 1;
         info.scale_denom = 8;
         info.dct_method = JDCT_IFAST;
@@ -190,10 +221,8 @@ Status refusalOf(const WarningCheck& check, const QByteArray& bytes) {
     if (check.tooManyScans)
         return jpegTooManyScans();
     // The data running out loses pixels when codes were still due (a marker
-    // stood where data was: damaged too), or when the picture has further
-    // scans that may be missing. Of a one-scan picture whose codes were all
-    // there, only the end marker is missing.
-    const bool cutShort = check.endOfFile && (check.damaged || check.multipleScans);
+    // stood where data was: damaged too), or whatever else was found.
+    const bool cutShort = check.endOfFile && (check.damaged || endOfFileLosesPixels(check));
     if (cutShort)
         return Status(E_FAIL, QStringLiteral("Cannot decode JPEG image: the file ends before the picture does; it "
                                              "was not copied whole (%1)")
@@ -219,9 +248,19 @@ Status jpegCannotHold(qint64 bytes) {
                                   .arg(bytes));
 }
 
-Status refusalOfJpegWarnings(const QByteArray& bytes) {
+bool readJpegHeader(const QByteArray& bytes, JpegHeader* out) {
     WarningCheck check;
-    checkWarnings(bytes, &check);
+    JpegHeader header;
+    readHeader(bytes, &check, &header);
+    if (!check.read || header.width <= 0 || header.height <= 0)
+        return false;
+    *out = header;
+    return true;
+}
+
+Status refusalOfJpegWarnings(const QByteArray& bytes, long memory) {
+    WarningCheck check;
+    checkWarnings(bytes, memory, &check);
     // An error that ends the check leaves the rest of the picture unread.
     check.damaged = check.damaged || check.fatal;
     return refusalOf(check, bytes);

@@ -17,9 +17,15 @@ struct JpegLayout {
     bool frame = false;   // a frame header was found
     bool huffman = false; // its data is Huffman coded (baseline, extended or progressive)
     // The 8 x 8 blocks of all its components, and what libjpeg holds of
-    // them at once when the picture has several scans.
+    // them at once when the picture has several scans: every component's
+    // blocks rounded up to whole sampling units.
     qint64 blocks = 0;
+    qint64 paddedBlocks = 0;
     qint64 coefficientBytes = 0;
+    // The blocks its scans pass over, each scan over those of the components
+    // it holds (an interleaved scan's padding included): the decoder's work,
+    // whatever the bytes of the scans.
+    qint64 scannedBlocks = 0;
 };
 
 JpegLayout jpegLayout(const QByteArray& bytes);

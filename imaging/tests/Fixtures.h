@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace fixtures {
@@ -115,6 +117,15 @@ qint64 peakGrowth(F run) {
     const qint64 before = statusBytes("VmRSS");
     run();
     return statusBytes("VmHWM") - before;
+}
+
+// The processor time the process spent while `run` ran, in seconds: what a
+// load costs however busy the machine is.
+template <class F>
+double cpuSeconds(F run) {
+    const std::clock_t start = std::clock();
+    run();
+    return double(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 // Whether a load was refused as damaged (E_FAIL) with a text that holds

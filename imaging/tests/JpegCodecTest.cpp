@@ -1,14 +1,14 @@
 #include "Fixtures.h"
+#include "JpegFixtures.h"
+#include "RenderFixtures.h"
 #include "imaging/bitmap/Dib.h"
 #include "imaging/codecs/JpegCodec.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,10 @@ TEST(JpegCodec, DamagedBytes) {
 // A picture cut short (a half-copied memory card file) or with damaged data
 // loses pixels: refused with a message. Warnings that lose none (bytes
 // between the data and the end marker, the end marker alone missing,
-// anything after it) are tolerated as before.
+// anything after it) are tolerated as before. Arithmetic codes give no
+// warning where they run out: their stream is refused once the decoder asks
+// for bytes after its end, which it does too when only the end marker is
+// missing.
 TEST(JpegCodec, AStreamThatLosesPixelsIsRefused) {
     const QImage picture = colourPicture(256, 192);
     const QByteArray good = encodeJpeg(picture, 0, 0, 90);
@@ -110,14 +113,14 @@ TEST(JpegCodec, AStreamThatLosesPixelsIsRefused) {
     QByteArray markerInData = good;
     markerInData.replace(good.size() / 2, 2, "\xFF\xD9");
     // The same picture in scans of growing detail, as cameras rarely but web
-    // tools often write it (converted by libjpeg-turbo's own jpegtran).
-    QProcess jpegtran;
-    jpegtran.start(QStringLiteral("jpegtran"), {QStringLiteral("-progressive")});
-    jpegtran.write(good);
-    jpegtran.closeWriteChannel();
-    ASSERT_TRUE(jpegtran.waitForFinished());
-    const QByteArray progressive = jpegtran.readAllStandardOutput();
+    // tools often write it, and in arithmetic codes (converted by
+    // libjpeg-turbo's own jpegtran).
+    const QString jpegtran = QStringLiteral("jpegtran");
+    const QByteArray progressive = toolOutput(jpegtran, {QStringLiteral("-progressive")}, good);
+    const QByteArray arithmetic = toolOutput(jpegtran, {QStringLiteral("-arithmetic")}, good);
     ASSERT_TRUE(progressive.startsWith("\xFF\xD8"));
+    ASSERT_TRUE(arithmetic.endsWith("\xFF\xD9"));
+    const int arithmeticEnd = arithmetic.size() - 2;
     const struct {
         const char* name;
         QByteArray bytes;
@@ -132,6 +135,13 @@ TEST(JpegCodec, AStreamThatLosesPixelsIsRefused) {
             {"only the end marker missing", good.left(end), ""},
             {"bytes before the end marker", good.left(end) + "xyz" + good.mid(end), ""},
             {"bytes after the end marker", good + "trailing", ""},
+            {"arithmetic, cut after a third", arithmetic.left(arithmetic.size() / 3),
+             "the file ends before the picture does"},
+            {"arithmetic, cut in its last bytes of data", arithmetic.left(arithmeticEnd - 4),
+             "the file ends before the picture does"},
+            {"arithmetic, only the end marker missing", arithmetic.left(arithmeticEnd),
+             "the file ends before the picture does"},
+            {"arithmetic, whole", arithmetic, ""},
     };
     Decoded whole;
     ASSERT_TRUE(decodeJpeg(good, JpegScale::Full, &whole).isOk());
@@ -170,46 +180,122 @@ TEST(JpegCodec, ACutFileIsNotLoaded) {
     EXPECT_TRUE(samePixels(dib.image(), greyPicture()));
 }
 
-namespace {
-
-QByteArray jpegSegment(uchar marker, const QByteArray& payload) {
-    QByteArray segment(4, '\0');
-    segment[0] = char(0xFF);
-    segment[1] = char(marker);
-    qToBigEndian<quint16>(quint16(payload.size() + 2), segment.data() + 2);
-    return segment + payload;
-}
-
-// A mid-grey progressive picture of 64 x 64 pixels in `scans` scans: its
-// DC coefficients, then its AC band again and again. Each table has one
-// code of one bit, so a scan takes a bit a block and every scan is whole.
-QByteArray progressiveJpegOfScans(int scans) {
-    const QByteArray oneCode = QByteArray(1, '\x01') + QByteArray(15, '\0') + QByteArray(1, '\0');
-    QByteArray jpeg("\xFF\xD8", 2);
-    jpeg += jpegSegment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01'));
-    jpeg += jpegSegment(0xC2, QByteArray("\x08\x00\x40\x00\x40\x01\x01\x11\x00", 9));
-    jpeg += jpegSegment(0xC4, QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x10') + oneCode);
-    const QByteArray blocks(64 / 8, '\0');
-    jpeg += jpegSegment(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)) + blocks;
-    for (int i = 1; i < scans; ++i)
-        jpeg += jpegSegment(0xDA, QByteArray("\x01\x01\x00\x01\x3F\x00", 6)) + blocks;
-    return jpeg + QByteArray("\xFF\xD9", 2);
-}
-
-} // namespace
-
 // Each scan makes the decoder pass over every block of its components
 // again: a picture of more scans than libjpeg-turbo's own limit is refused
 // before any is decoded, at every scale.
 TEST(JpegCodec, ScansBeyondTheLimitAreRefused) {
     for (JpegScale scale : {JpegScale::Full, JpegScale::Eighth}) {
         Decoded decoded;
-        const Status most = decodeJpeg(progressiveJpegOfScans(500), scale, &decoded);
+        const Status most = decodeJpeg(greyProgressiveJpeg(64, 500), scale, &decoded);
         ASSERT_TRUE(most.isOk()) << most.text().toStdString();
         EXPECT_EQ(decoded.image.pixel(63 / int(scale), 0), qRgb(128, 128, 128));
-        const Status over = decodeJpeg(progressiveJpegOfScans(501), scale, &decoded);
+        const Status over = decodeJpeg(greyProgressiveJpeg(64, 501), scale, &decoded);
         EXPECT_EQ(over.hr(), E_FAIL);
         EXPECT_EQ(over.text().toStdString(),
                   "Cannot decode JPEG image: it has more than the 500 scans a picture may have");
+    }
+}
+
+namespace {
+
+// A picture with detail in every block, so that each sampling and scan
+// shows in the pixels.
+QImage detailedPicture(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * x + y * 5) % 256, (x * y) % 256));
+    return image;
+}
+
+} // namespace
+
+// The samplings libjpeg reads, in each of its encoders' codings: the
+// sequential and progressive pictures of cjpeg, jpegtran's progressive and
+// arithmetic copies. Each is read as djpeg reads it, at full size, and
+// decoded at a quarter as the draft and covering loaders do.
+TEST(JpegCodec, EveryCodingOfEverySamplingReadsAsDjpegReadsIt) {
+    const QByteArray ppm = ppmOf(detailedPicture(97, 75));
+    // The luma's sampling, and where it is given, the chroma's.
+    const QStringList samplings = {"1x1", "2x1", "1x2",         "2x2",         "4x1",
+                                   "1x4", "4x2", "2x2,1x2,1x1", "2x1,1x2,1x1", "grey"};
+    for (const QString& sampling : samplings) {
+        const QStringList picked = sampling == QLatin1String("grey") ? QStringList{QStringLiteral("-grayscale")}
+                                                                     : QStringList{QStringLiteral("-sample"), sampling};
+        const QByteArray sequential = toolOutput(QStringLiteral("cjpeg"), picked, ppm);
+        ASSERT_FALSE(sequential.isEmpty()) << sampling.toStdString();
+        const std::pair<const char*, QByteArray> codings[] = {
+                {"sequential", sequential},
+                {"progressive", toolOutput(QStringLiteral("cjpeg"), picked + QStringList{"-progressive"}, ppm)},
+                {"jpegtran progressive", toolOutput(QStringLiteral("jpegtran"), {"-progressive"}, sequential)},
+                {"arithmetic progressive",
+                 toolOutput(QStringLiteral("jpegtran"), {"-arithmetic", "-progressive"}, sequential)},
+        };
+        for (const auto& coding : codings) {
+            const std::string name = sampling.toStdString() + " " + coding.first;
+            Decoded decoded;
+            const Status status = decodeJpeg(coding.second, JpegScale::Full, &decoded);
+            ASSERT_TRUE(status.isOk()) << name << ": " << status.text().toStdString();
+            EXPECT_TRUE(samePixels(decoded.image, djpegPixels(coding.second))) << name;
+            Decoded quarter;
+            EXPECT_TRUE(decodeJpeg(coding.second, JpegScale::Quarter, &quarter).isOk()) << name;
+            EXPECT_EQ(quarter.image.size(), QSize(25, 19)) << name;
+        }
+    }
+}
+
+// A progressive picture's decoder holds the coefficients of all its blocks,
+// more than a fixed budget for the pictures whose data is checked first
+// (every CMYK picture, and one whose few bytes claim many pixels): they are
+// checked with the memory a good picture of their size needs.
+TEST(JpegCodec, ProgressivePicturesCheckedBeforeTheDecodeReadWithTheMemoryTheyNeed) {
+    // A flat 6000 x 4000 picture in arithmetic codes, a few hundred bytes in
+    // scans that spread no coefficient over several (cjpeg's script less
+    // its successive approximation, a bit a block).
+    const QImage flat = [] {
+        QImage image(6000, 4000, QImage::Format_RGB32);
+        image.fill(qRgb(90, 140, 200));
+        return image;
+    }();
+    QTemporaryDir dir;
+    const QString scans = dir.filePath(QStringLiteral("scans.txt"));
+    ASSERT_TRUE(writeFile(scans, "0,1,2: 0-0, 0, 0; 0: 1-5, 0, 0; 2: 1-63, 0, 0; 1: 1-63, 0, 0; 0: 6-63, 0, 0;"));
+    const QByteArray arithmetic =
+            toolOutput(QStringLiteral("jpegtran"), {"-arithmetic", "-scans", scans}, encodeJpeg(flat, 0, 0, 90));
+    ASSERT_LT(arithmetic.size(), 1000);
+    // An ImageMagick CMYK photograph of 7.5 megapixels in libjpeg's
+    // progression: its coefficients alone take 60 MB. Qt's decoder, which
+    // reads CMYK, turns it into RGB rounding down where djpeg rounds.
+    const QByteArray cmyk =
+            toolOutput(QStringLiteral("convert"), {"-size", "3000x2500", "gradient:red-blue", "-colorspace", "CMYK",
+                                                   "-interlace", "JPEG", "jpg:-"});
+    ASSERT_FALSE(cmyk.isEmpty());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int levels; // by which a channel may differ from djpeg's
+    } cases[] = {{"arithmetic", arithmetic, 0}, {"CMYK", cmyk, 1}};
+    for (const auto& c : cases) {
+        Decoded decoded;
+        const Status status = decodeJpeg(c.bytes, JpegScale::Full, &decoded);
+        ASSERT_TRUE(status.isOk()) << c.name << ": " << status.text().toStdString();
+        EXPECT_EQ(shareOff(decoded.image, djpegPixels(c.bytes), c.levels), 0.0) << c.name;
+    }
+}
+
+// A decode passes over every block of a scan's components once a scan. A
+// picture whose scans pass over its blocks far more often than an encoder's
+// progression does costs seconds a decode whatever its bytes: refused from
+// its markers, before any decoder starts. A small picture's odd progression
+// costs nothing much and is read.
+TEST(JpegCodec, ScansThatPassOverTheBlocksFarMoreOftenThanEncodersDoAreRefused) {
+    for (JpegScale scale : {JpegScale::Full, JpegScale::Eighth}) {
+        Decoded decoded;
+        const Status small = decodeJpeg(greyProgressiveJpeg(256, 500), scale, &decoded);
+        ASSERT_TRUE(small.isOk()) << small.text().toStdString();
+        const Status large = decodeJpeg(greyProgressiveJpeg(2048, 500), scale, &decoded);
+        EXPECT_EQ(large.hr(), E_FAIL);
+        EXPECT_EQ(large.text().toStdString(), "Cannot decode JPEG image: its scans pass over its blocks 500 times, "
+                                              "more than the 20 a picture's scans may take");
     }
 }

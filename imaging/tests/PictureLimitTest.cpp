@@ -1,7 +1,8 @@
 // Pictures of a few hundred bytes to a hundred kilobytes whose headers
-// claim a huge picture, or more pixels than their data holds: each loader
-// refuses them from the header and the data's layout, before the bitmap is
-// allocated and filled.
+// claim a huge picture, or more pixels than their data holds, or more work
+// than their pixels need: each loader refuses them from the header and the
+// data's layout, before the bitmap is allocated and filled, or as soon as
+// the decoder finds the data short.
 #include "Fixtures.h"
 #include "imaging/codecs/DibCodecs.h"
 #include "imaging/codecs/PictureLimit.h"
@@ -23,7 +24,7 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
         const char* says;
     } cases[] = {
             {"jpeg-over-limit.jpg", E_FAIL, "65304 x 63979 pixels, more than the 400 megapixels"},
-            {"jpeg-short-data.jpg", E_FAIL, "the picture data is damaged"},
+            {"jpeg-short-data.jpg", E_FAIL, "its 671 bytes cannot hold the picture its header claims"},
             {"jpeg-progressive-short.jpg", E_FAIL, "its 530 bytes cannot hold the picture its header claims"},
             {"tiff-over-limit.tif", E_FAIL, "30000 x 30000 pixels"},
             {"tiff-short-data.tif", E_FAIL, "its strips cannot hold the picture"},
@@ -31,7 +32,7 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             {"bmp-truncated.bmp", E_FAIL, "the file ends before the 6711668 x 16 pixels"},
             {"png-short-data.png", E_FAIL, "its data cannot hold the 19000 x 19000 pixels"},
             // 130 KB of filler after the end marker: only the scans count.
-            {"jpeg-filler-after-end.jpg", E_FAIL, "the picture data is damaged"},
+            {"jpeg-filler-after-end.jpg", E_FAIL, "its 131100 bytes cannot hold the picture its header claims"},
             // Fax coding claimed for 8-bit RGBA samples.
             {"tiff-fax-rgba.tif", E_FAIL, "its strips cannot hold the picture"},
             {"png-short-idat.png", E_FAIL, "its data cannot hold the 20000 x 19999 pixels"},
@@ -59,6 +60,14 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             // 20,000 x 20,000 pixels of 2 bits, every check sum right, the
             // last row's filter type 5.
             {"png-2bit-bad-filter.png", E_FAIL, "one of its rows has the unknown filter type 5"},
+            // 640 x 480 pixels in arithmetic codes, cut after a third of them.
+            {"jpeg-arithmetic-cut.jpg", E_FAIL, "the file ends before the picture does"},
+            // The first 208 bytes of the same, its header claiming 20,000 x
+            // 19,999 pixels.
+            {"jpeg-arithmetic-huge-cut.jpg", E_FAIL, "the file ends before the picture does"},
+            // 4,096 x 4,096 grey pixels in 500 scans, all but two of them
+            // refinements of an empty band, a few bytes each.
+            {"jpeg-refinement-scans.jpg", E_FAIL, "its scans pass over its blocks 500 times"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -85,11 +94,13 @@ TEST(PictureLimit, HeadersClaimingMoreThanTheirBytesAreRefusedInLittleMemory) {
             Dib target;
             target.attachBitmap(greyPicture());
             Status status;
-            const qint64 growth = peakGrowth([&] { status = loader.second(target); });
+            double cpu = 0;
+            const qint64 growth = peakGrowth([&] { cpu = cpuSeconds([&] { status = loader.second(target); }); });
             EXPECT_EQ(status.hr(), c.hr) << c.file << " " << loader.first << ": " << status.text().toStdString();
             EXPECT_TRUE(status.text().contains(QLatin1String(c.says)))
                     << c.file << " " << loader.first << ": " << status.text().toStdString();
             EXPECT_LT(growth, 64 << 20) << c.file << " " << loader.first;
+            EXPECT_LT(cpu, 1.0) << c.file << " " << loader.first;
             EXPECT_TRUE(samePixels(target.image(), greyPicture())) << c.file << " " << loader.first;
         }
     }

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Writes the hostile pictures of golden/hostile/ that this script names, into
 the folder given (golden/hostile/ itself when none is), from the formats'
-descriptions alone. The files are kept as written; run this only to see how
-one was made, or to add a new one.
+descriptions alone; the JPEGs in arithmetic codes from cjpeg's, the one
+encoder of those codes at hand. The files are kept as written; run this only
+to see how one was made, or to add a new one.
 
     python3 imaging/tests/make_hostile_pictures.py [folder]
 """
 import os
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -120,10 +122,75 @@ def bmp_rle_cut():
     return b"BM" + struct.pack("<IHHI", pixels_at + len(data), 0, 0, pixels_at) + info + palette + data
 
 
+def jpeg_segment(marker, payload):
+    return struct.pack(">BBH", 0xFF, marker, len(payload) + 2) + payload
+
+
+def jpeg_refinement_scans():
+    """4,096 x 4,096 grey pixels in 500 progressive scans: the DC
+    coefficients (a one-bit code a block), a first scan of the AC band, then
+    498 refinements of it. Every band is empty, so each AC scan is 16 runs of
+    end-of-band codes over 16,384 blocks each (a one-bit code and 14 bits of
+    run), 30 bytes passing over all 262,144 blocks. 52 KB."""
+    side = 4096
+    blocks = (side // 8) ** 2
+    run_bits = 14
+    dc_data = bytes((blocks + 7) // 8)
+    ac_data = bytes(((blocks >> run_bits) * (1 + run_bits) + 7) // 8)
+
+    def one_code(symbol):
+        return bytes([1] + [0] * 15 + [symbol])
+
+    jpeg = b"\xff\xd8"
+    jpeg += jpeg_segment(0xDB, bytes([0] + [1] * 64))
+    jpeg += jpeg_segment(0xC2, struct.pack(">BHHBBBB", 8, side, side, 1, 1, 0x11, 0))
+    jpeg += jpeg_segment(0xC4, b"\x00" + one_code(0) + b"\x10" + one_code(run_bits << 4))
+    jpeg += jpeg_segment(0xDA, bytes([1, 1, 0, 0, 0, 0])) + dc_data
+    jpeg += jpeg_segment(0xDA, bytes([1, 1, 0, 1, 63, 0x01])) + ac_data
+    for _ in range(498):
+        jpeg += jpeg_segment(0xDA, bytes([1, 1, 0, 1, 63, 0x10])) + ac_data
+    return jpeg + b"\xff\xd9"
+
+
+def arithmetic_jpeg():
+    """640 x 480 pixels of smooth gradients, 4:2:0 at quality 90, in
+    arithmetic codes (cjpeg), and where its one scan's data starts."""
+    width, height = 640, 480
+    rows = bytearray()
+    for y in range(height):
+        for x in range(width):
+            rows += bytes((x * 255 // (width - 1), y * 255 // (height - 1), (x + y) * 255 // (width + height - 2)))
+    ppm = b"P6\n%d %d\n255\n" % (width, height) + bytes(rows)
+    jpeg = subprocess.run(["cjpeg", "-quality", "90", "-sample", "2x2", "-arithmetic"], input=ppm,
+                          stdout=subprocess.PIPE, check=True).stdout
+    scan = jpeg.index(b"\xff\xda")
+    return jpeg, scan + 2 + struct.unpack(">H", jpeg[scan + 2:scan + 4])[0]
+
+
+def jpeg_arithmetic_cut():
+    """The arithmetic JPEG cut after a third of its data, no end marker."""
+    jpeg, data_at = arithmetic_jpeg()
+    data_end = len(jpeg) - 2
+    return jpeg[:data_at + (data_end - data_at) // 3]
+
+
+def jpeg_arithmetic_huge_cut():
+    """The arithmetic JPEG's first 208 bytes (its headers and 5 bytes of
+    data), its frame claiming 20,000 x 19,999 pixels."""
+    jpeg, data_at = arithmetic_jpeg()
+    cut = bytearray(jpeg[:data_at + 5])
+    frame = cut.index(b"\xff\xc9")
+    cut[frame + 5:frame + 9] = struct.pack(">HH", 19999, 20000)
+    return bytes(cut)
+
+
 MAKERS = {
     "png-2bit-bad-filter.png": png_2bit_bad_filter,
     "tiff-lzw-third.tif": tiff_lzw_third,
     "bmp-rle-cut.bmp": bmp_rle_cut,
+    "jpeg-refinement-scans.jpg": jpeg_refinement_scans,
+    "jpeg-arithmetic-cut.jpg": jpeg_arithmetic_cut,
+    "jpeg-arithmetic-huge-cut.jpg": jpeg_arithmetic_huge_cut,
 }
 
 

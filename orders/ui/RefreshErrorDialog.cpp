@@ -104,7 +104,7 @@ long CQuenvarRefreshErrorDlg::OnEvent(EventSource*, Event* event) {
     // background refresh is off still shows its failure.
     const bool on = GetOptions().YxoPortalEnableRefresh;
     if (m_refreshOn && !on && this == TheWindow())
-        HideWindow();
+        HideRefreshWarning();
     m_refreshOn = on;
     return 0;
 }

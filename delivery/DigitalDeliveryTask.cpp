@@ -52,6 +52,22 @@ bool CDigitalDeliveryTask::ClaimOrder() {
     return held;
 }
 
+void CDigitalDeliveryTask::SetEmailPending(bool pending) {
+    m_emailPending.store(pending);
+    if (!m_pendingStore)
+        return;
+    if (pending)
+        m_pendingStore->Keep(m_pendingEmail);
+    else
+        m_pendingStore->Drop(m_pendingEmail);
+}
+
+void CDigitalDeliveryTask::KeepPendingEmailIn(std::shared_ptr<const delivery::PendingEmailStore> store,
+                                              delivery::PendingEmail email) {
+    m_pendingStore = std::move(store);
+    m_pendingEmail = std::move(email);
+}
+
 bool CDigitalDeliveryTask::GetOrderKeys(QString& orderKey, QString& jobKey) {
     auto statement = Connection().Prepare(ordertables::OrderAndJobKeys());
     statement->BindValue(0, sql::Value(m_orderId));

@@ -36,7 +36,7 @@ void CDigitalDeliveryTask::SetProgress(int status, float percent, const QString&
 }
 
 bool CDigitalDeliveryTask::ClaimOrder() {
-    const QString holder = delivery::ClaimHolderOf(m_processId);
+    const QString holder = delivery::ClaimHolderOf(m_processId, EmailPending());
     bool held = ordertables::ClaimQueuedOrder(Connection(), m_orderId, m_processId, holder);
     QString claimant;
     QString claimantHolder;

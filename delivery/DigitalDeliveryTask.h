@@ -84,8 +84,9 @@ public:
     // Claims the order's queue row for this process, or renews the claim
     // it holds (ordertables::ClaimQueuedOrder), or takes over the claim of a
     // process of this host that ended: true when this process holds the
-    // order now. A claim taken is freed when the task ends, unless the
-    // e-mail is pending then.
+    // order now. While the e-mail is pending the claim is written as held
+    // for it (delivery/ClaimHolder.h). A claim taken is freed when the task
+    // ends, unless the e-mail is pending then.
     bool ClaimOrder();
     // Whether the claim the task took is still on the row because freeing
     // it failed. Read it once the task has ended.

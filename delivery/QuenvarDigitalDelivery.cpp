@@ -431,7 +431,7 @@ void CQuenvarDigitalDelivery::KeepPending() {
             // workstation from posting again.
             if (renewDue) {
                 ordertables::ClaimQueuedOrder(SharedConnection(), email->orderId, email->claimant,
-                                              delivery::ClaimHolderOf(email->claimant));
+                                              delivery::ClaimHolderOf(email->claimant, true));
                 renewed = true;
             }
             if (RecordPendingEmail(*email))

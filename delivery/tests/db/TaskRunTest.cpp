@@ -81,13 +81,16 @@ protected:
     static bool WaitFor(const std::atomic<bool>& flag) {
         return testsupport::WaitFor([&flag] { return flag.load(); }, testsupport::kWaitMs, 5);
     }
-    // A workstation of this release in a child process claims order 60 and
-    // is killed; the holder its claim wrote.
-    QString ClaimInAKilledChild() {
+    // A workstation of this release in a child process claims order 60 (and
+    // with posted, its e-mail is taken as posted) and is killed; the holder
+    // its claim wrote.
+    QString ClaimInAKilledChild(bool posted = false) {
+        QStringList arguments{QString::number(testdb::Port()), testdb::User(), testdb::Password(), db.Name(),
+                              QStringLiteral("60")};
+        if (posted)
+            arguments << QStringLiteral("posted");
         QProcess child;
-        child.start(
-                QStringLiteral(QUENVAR_DELIVERY_CLAIM_CHILD),
-                {QString::number(testdb::Port()), testdb::User(), testdb::Password(), db.Name(), QStringLiteral("60")});
+        child.start(QStringLiteral(QUENVAR_DELIVERY_CLAIM_CHILD), arguments);
         if (!child.waitForReadyRead(30000) || child.readAllStandardOutput() != "claimed\n") {
             ADD_FAILURE() << "no claim: " << child.readAllStandardError().toStdString();
             return QString();
@@ -196,8 +199,14 @@ TEST_F(TaskRunTest, AnOrderHeldElsewhereIsPassedOverForTheNext) {
 
 // A workstation killed while it held an order, started again on the same
 // host: its claim is free at once, and the first scheduling pass delivers
-// the order. Another host's claim keeps its expiry, whatever its process.
+// the order. Another host's claim keeps its expiry, whatever its process,
+// and so does the claim of a workstation killed after the portal took the
+// order's e-mail: only its own next start, which has the e-mail on disk,
+// records it; any other would post it again.
 TEST_F(TaskRunTest, AClaimOfAnEndedProcessOfThisHostIsFreeAtOnce) {
+    const QString postedHolder = ClaimInAKilledChild(true);
+    ASSERT_FALSE(postedHolder.isEmpty());
+    Exec("UPDATE DigitalDeliveryQueue SET ProcessID=NULL,ClaimedAt=NULL,ClaimHolder=NULL");
     const QString childHolder = ClaimInAKilledChild();
     ASSERT_FALSE(childHolder.isEmpty());
 
@@ -207,7 +216,9 @@ TEST_F(TaskRunTest, AClaimOfAnEndedProcessOfThisHostIsFreeAtOnce) {
         const char* holder;
         QString text;
         bool taken;
-    } cases[] = {{"this host, ended", childHolder, true}, {"another host", otherHost, false}};
+    } cases[] = {{"this host, ended", childHolder, true},
+                 {"another host", otherHost, false},
+                 {"this host, ended after the portal took its e-mail", postedHolder, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.holder);
         Exec(("UPDATE DigitalDeliveryQueue SET ProcessID='claim-child',ClaimedAt=UTC_TIMESTAMP(6),ClaimHolder='" +

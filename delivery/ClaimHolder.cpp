@@ -9,14 +9,17 @@ namespace {
 // The queue's ClaimHolder column.
 constexpr int kHolderColumnSize = 255;
 constexpr QChar kSeparator = QLatin1Char('/');
+// Between the mark and the claimant of a claim held for a pending e-mail:
+// a sixth part, so the mark never reads as one.
+const QString kEmailPending = QStringLiteral("e-mail pending");
 
 } // namespace
 
-QString ClaimHolderOf(const QString& claimant) {
+QString ClaimHolderOf(const QString& claimant, bool emailPending) {
     const QString mark = processes::MarkText(processes::ThisProcess());
     if (mark.isEmpty() || claimant.isEmpty())
         return QString();
-    const QString holder = mark + kSeparator + claimant;
+    const QString holder = mark + kSeparator + (emailPending ? kEmailPending + kSeparator : QString()) + claimant;
     return holder.size() <= kHolderColumnSize ? holder : QString();
 }
 

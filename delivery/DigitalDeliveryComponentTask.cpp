@@ -91,8 +91,8 @@ void CDigitalDeliveryComponentTask::Upload(const QByteArray& jpeg) {
 
     const auto componentId = static_cast<quint32>(ComponentId());
     const QString fileName = MakeDeliveryFileName(orderKey, componentId);
-    // The component's own key: a retry replaces the object a killed or
-    // failed run may have left in the bucket.
+    // The key of this delivery of the component: a retry replaces the
+    // object a killed or failed run may have left in the bucket.
     const QString objectKey = MakeDeliveryFileName(
             orderKey, componentId, ordertables::ComponentObjectSuffix(Connection(), componentId, NewObjectKeySuffix()));
     S3Upload upload(std::make_shared<QNetworkAccessManager>(), credentials, m_storageEndpoint, objectKey, fileName,

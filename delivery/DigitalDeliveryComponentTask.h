@@ -9,8 +9,10 @@
 // The task claims the order before rendering and renews the claim before
 // the upload; when another workstation holds the order it gives way, and a
 // component delivered meanwhile counts as finished. The object key's suffix
-// is made once per component and kept (ordertables::ComponentObjectSuffix):
-// every upload of the component replaces the same object.
+// is made once per delivery of the component and kept until the delivery is
+// recorded (ordertables::ComponentObjectSuffix): a retry replaces the object
+// a failed or killed upload left, while a delivery again (a resend) takes a
+// fresh key and leaves the file the customer's link points to.
 //
 // A cancel between the steps, or during a portal request or the upload,
 // ends the task without a result row; the upload is then done again later

@@ -95,6 +95,9 @@ bool CDigitalDeliveryOrderTask::PostEmail(QString* email) {
     // flag says, and, should the record fail, recorded without a second
     // post by the next task of this process.
     SetEmailPending(true);
+    // Held as the e-mail's until the record: after a kill no other
+    // workstation of this host takes the order at once.
+    ClaimOrder();
     *email = request.email;
     return true;
 }

@@ -19,9 +19,9 @@
 // says. A failure shows "Error" and writes nothing. A record that fails
 // after the post (the server away) leaves the e-mail pending
 // (EmailPending) and the order claimed: the controller's next order task
-// for the order records it without posting it again. Only a workstation
-// that ends between the post and its record cannot tell of the post: once
-// its claim goes, the order's next task posts again.
+// for the order records it without posting it again. The post once taken
+// is kept on disk (SetEmailPending) before the record is tried: a
+// workstation that ends before the record makes it at its next start.
 #include "base/net/HttpClient.h"
 #include "delivery/DigitalDeliveryTask.h"
 #include "delivery/EmailSender.h"

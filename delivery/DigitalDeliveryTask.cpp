@@ -36,7 +36,7 @@ void CDigitalDeliveryTask::SetProgress(int status, float percent, const QString&
 }
 
 bool CDigitalDeliveryTask::ClaimOrder() {
-    const QString holder = delivery::ClaimHolderOf(m_processId);
+    const QString holder = delivery::ClaimHolderOf(m_processId, EmailPending());
     bool held = ordertables::ClaimQueuedOrder(Connection(), m_orderId, m_processId, holder);
     QString claimant;
     QString claimantHolder;
@@ -50,6 +50,22 @@ bool CDigitalDeliveryTask::ClaimOrder() {
     }
     m_claimTaken = m_claimTaken || held;
     return held;
+}
+
+void CDigitalDeliveryTask::SetEmailPending(bool pending) {
+    m_emailPending.store(pending);
+    if (!m_pendingStore)
+        return;
+    if (pending)
+        m_pendingStore->Keep(m_pendingEmail);
+    else
+        m_pendingStore->Drop(m_pendingEmail);
+}
+
+void CDigitalDeliveryTask::KeepPendingEmailIn(std::shared_ptr<const delivery::PendingEmailStore> store,
+                                              delivery::PendingEmail email) {
+    m_pendingStore = std::move(store);
+    m_pendingEmail = std::move(email);
 }
 
 bool CDigitalDeliveryTask::GetOrderKeys(QString& orderKey, QString& jobKey) {

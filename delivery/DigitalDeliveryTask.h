@@ -28,6 +28,8 @@
 // its steps and inside every wait (WaitUntil), so a cancelled task ends
 // within one step: it returns from Process without an error and writes no
 // result row.
+#include "delivery/pending/PendingEmails.h"
+
 #include <QObject>
 #include <QString>
 
@@ -82,8 +84,9 @@ public:
     // Claims the order's queue row for this process, or renews the claim
     // it holds (ordertables::ClaimQueuedOrder), or takes over the claim of a
     // process of this host that ended: true when this process holds the
-    // order now. A claim taken is freed when the task ends, unless the
-    // e-mail is pending then.
+    // order now. While the e-mail is pending the claim is written as held
+    // for it (delivery/ClaimHolder.h). A claim taken is freed when the task
+    // ends, unless the e-mail is pending then.
     bool ClaimOrder();
     // Whether the claim the task took is still on the row because freeing
     // it failed. Read it once the task has ended.
@@ -95,9 +98,15 @@ public:
     // the task records it without posting it again; the task sets it once
     // its post was taken and clears it once the e-mail is recorded (here or
     // by another workstation). While it is set, the task's claim stays on
-    // the order when the task ends. Read it once the task has ended.
-    void SetEmailPending(bool pending) { m_emailPending.store(pending); }
+    // the order when the task ends. With a store given, setting it keeps
+    // the e-mail's file there at once (before the record is tried, so that
+    // a kill cannot forget the post) and clearing it removes the file. Read
+    // it once the task has ended.
+    void SetEmailPending(bool pending);
     bool EmailPending() const { return m_emailPending.load(); }
+    // Main thread, before the task runs: where the pending e-mail is kept
+    // on disk, and as what.
+    void KeepPendingEmailIn(std::shared_ptr<const delivery::PendingEmailStore> store, delivery::PendingEmail email);
     // Whether the unit gave way: another workstation held its order, or the
     // order left the queue. Nothing was done or recorded for the unit; the
     // controller leaves the order to the other workstation for a while.
@@ -137,6 +146,8 @@ private:
     std::atomic<bool> m_gaveWay{false};
     std::atomic<bool> m_claimLeft{false};
     std::atomic<bool> m_emailPending{false};
+    std::shared_ptr<const delivery::PendingEmailStore> m_pendingStore;
+    delivery::PendingEmail m_pendingEmail;
     bool m_claimTaken = false; // worker thread only
 };
 

@@ -1,9 +1,11 @@
 #include "delivery/QuenvarDigitalDelivery.h"
 
+#include "base/errors/CurrentException.h"
 #include "base/errors/ErrorReport.h"
 #include "base/ProgramEvents.h"
 #include "base/QMfcThread.h"
 #include "base/sql/MySql.h"
+#include "base/sql/ServerUnreachable.h"
 #include "delivery/ClaimHolder.h"
 #include "delivery/DeliveryOrderDetails.h"
 #include "delivery/DigitalDeliveryQueueModel.h"
@@ -11,6 +13,7 @@
 #include "delivery/EmailSender.h"
 #include "document/details/DetailFields.h"
 #include "document/orders/OrderTables.h"
+#include "orders/portal/RefreshWarning.h"
 
 #include <QUuid>
 
@@ -27,6 +30,31 @@ sql::Server& SharedConnection() {
 bool SharedDatabaseOpen() {
     const auto* mysql = dynamic_cast<const sql::MySql*>(sql::GetConnection().get());
     return mysql && mysql->IsOpen();
+}
+
+// The name of the job database open, as the pending e-mails name theirs.
+QString SharedDatabaseName() {
+    const auto* mysql = dynamic_cast<const sql::MySql*>(sql::GetConnection().get());
+    return mysql ? mysql->DatabaseName() : QString();
+}
+
+// The ids of the controllers of this process (main thread only): a process
+// runs one, tests run several, and the pending e-mails of one that is gone
+// are taken up by the next.
+QSet<QString>& LiveControllers() {
+    static QSet<QString> live;
+    return live;
+}
+
+// Whether the controller that kept a pending e-mail has ended: its process
+// ended on this host, or it was a controller of this process that is gone.
+bool KeeperEnded(const QString& keeper) {
+    // The mark's five parts, then the controller's id, which may hold the
+    // separator itself.
+    const QString id = keeper.section(QLatin1Char('/'), 5);
+    if (delivery::ClaimHolderEnded(id, keeper))
+        return true;
+    return !keeper.isEmpty() && keeper == delivery::ClaimHolderOf(id) && !LiveControllers().contains(id);
 }
 
 } // namespace
@@ -71,10 +99,15 @@ delivery::QueuedOrderRow* PickNextOrder(const DigitalDeliveryQueueModel& model, 
     return nullptr;
 }
 
-CQuenvarDigitalDelivery::CQuenvarDigitalDelivery(const DeliveryClock* clock, QObject* parent)
+CQuenvarDigitalDelivery::CQuenvarDigitalDelivery(const DeliveryClock* clock, const QString& pendingFolder,
+                                                 QObject* parent)
     : QObject(parent), m_clock(clock ? *clock : SystemDeliveryClock()),
       m_model(std::make_shared<DigitalDeliveryQueueModel>(m_clock)),
-      m_processId(QString::fromLatin1(KeyToText(QUuid::createUuid().toRfc4122()))) {}
+      m_processId(QString::fromLatin1(KeyToText(QUuid::createUuid().toRfc4122()))),
+      m_keeper(delivery::ClaimHolderOf(m_processId)),
+      m_pendingStore(std::make_shared<delivery::PendingEmailStore>(pendingFolder)) {
+    LiveControllers().insert(m_processId);
+}
 
 CQuenvarDigitalDelivery::~CQuenvarDigitalDelivery() {
     if (m_started)
@@ -90,7 +123,21 @@ CQuenvarDigitalDelivery::~CQuenvarDigitalDelivery() {
     if (m_task)
         KeepWhatTheTaskLeft();
     m_task.reset();
-    RecordPendingEmails();
+    // Recorded now unless the server is away: then the files stay for the
+    // next start, and the window closes without waiting for the server.
+    if (m_serverAwayWarning.isEmpty() && SharedDatabaseOpen()) {
+        const QString database = SharedDatabaseName();
+        try {
+            for (auto email = m_emailsPending.begin(); email != m_emailsPending.end();) {
+                if (email->database == database && RecordPendingEmail(*email))
+                    m_pendingStore->Drop(*email);
+                email = m_emailsPending.erase(email);
+            }
+        } catch (const std::exception&) {
+            // Left on disk for the next start.
+        }
+    }
+    LiveControllers().remove(m_processId);
 }
 
 void CQuenvarDigitalDelivery::Start() {
@@ -125,13 +172,48 @@ void CQuenvarDigitalDelivery::OnIdle() {
 }
 
 void CQuenvarDigitalDelivery::IdlePass() {
-    if (m_thread || m_task) {
+    const bool polled = m_thread || m_task;
+    if (polled)
         PollTask();
-        return;
-    }
     if (!SharedDatabaseOpen())
         return;
-    FreeLeftClaims();
+    const qint64 now = m_clock.MonotonicMs();
+    if (m_failedMs >= 0 && now - m_failedMs < kServerRetryMs)
+        return;
+    try {
+        WorkOnServer(polled);
+    } catch (const sql::ServerUnreachable& away) {
+        m_failedMs = now;
+        SayServerAway(away);
+        return;
+    } catch (...) {
+        m_failedMs = now;
+        const QString failure = CurrentException().ToQString();
+        if (failure != m_failureShown) {
+            m_failureShown = failure;
+            ShowCurrentException();
+        }
+        return;
+    }
+    m_failedMs = -1;
+    m_failureShown.clear();
+    if (!m_serverAwayWarning.isEmpty()) {
+        WithdrawRefreshWarning(m_serverAwayWarning);
+        m_serverAwayWarning.clear();
+    }
+}
+
+void CQuenvarDigitalDelivery::WorkOnServer(bool polled) {
+    // After a failure the server is asked first: a pass that has nothing to
+    // ask it must not take it for back.
+    if (m_failedMs >= 0)
+        SharedConnection().Execute("SELECT 1");
+    TakeUpLeftEmails();
+    KeepPending();
+    // A pass that polled a task schedules nothing, even when the task ended:
+    // the next pass does.
+    if (polled)
+        return;
     if (RefreshQueue() || !m_enabled)
         return;
     // With no task to make, a pick would only read the order again each pass.
@@ -140,6 +222,15 @@ void CQuenvarDigitalDelivery::IdlePass() {
     if (ScheduleNext(DeliveryZeroDate()))
         return;
     ScheduleNext(m_clock.CurrentUtc());
+}
+
+void CQuenvarDigitalDelivery::SayServerAway(const sql::ServerUnreachable& away) {
+    // Once, in the window the order refresh shows the same words in, and
+    // never a box: a box every pass would hold the workstation.
+    if (!m_serverAwayWarning.isEmpty())
+        return;
+    m_serverAwayWarning = away.OperatorText();
+    ShowRefreshWarning(m_serverAwayWarning, QString::fromUtf8(away.what()));
 }
 
 bool CQuenvarDigitalDelivery::RefreshQueue() {
@@ -173,7 +264,7 @@ bool CQuenvarDigitalDelivery::ReloadOrder(int orderId) {
     // Nothing left to deliver, or delivered already (perhaps by another
     // workstation while it held the claim): the order leaves the queue.
     ordertables::RemoveOrderFromDeliveryQueue(SharedConnection(), orderId);
-    m_emailsPending.remove(orderId);
+    ForgetPendingEmail(orderId);
     if (order)
         m_model->RemoveOrderRow(row);
     return false;
@@ -195,10 +286,14 @@ bool CQuenvarDigitalDelivery::ScheduleNext(const QDateTime& time) {
     // A component to deliver again (the order's delivery was forgotten for
     // a resend): the e-mail posted before is not the one now due.
     if (componentId != 0)
-        m_emailsPending.remove(orderId);
+        ForgetPendingEmail(orderId);
     if (const DeliveryTaskFactory& factory = TheDeliveryTaskFactory()) {
         if (std::unique_ptr<CDigitalDeliveryTask> task = factory(m_processId, orderId, componentId)) {
-            if (componentId == 0 && m_emailsPending.contains(orderId))
+            const auto held = m_emailsPending.constFind(orderId);
+            task->KeepPendingEmailIn(m_pendingStore, held != m_emailsPending.cend() ? *held : PendingEmailOf(orderId));
+            // Posted before and not recorded yet (its record failed on this
+            // pass): the task records it rather than post it again.
+            if (componentId == 0 && held != m_emailsPending.cend())
                 task->SetEmailPending(true);
             StartTask(std::move(task));
         }
@@ -258,75 +353,132 @@ void CQuenvarDigitalDelivery::KeepWhatTheTaskLeft() {
         m_claimsLeft.insert(orderId);
     if (m_task->ComponentId() != 0)
         return;
-    if (m_task->EmailPending())
-        m_emailsPending.insert(orderId);
-    else
+    if (!m_task->EmailPending()) {
+        // Recorded by the task (here or elsewhere), which removed its file.
         m_emailsPending.remove(orderId);
+    } else if (!m_emailsPending.contains(orderId)) {
+        // Its file is kept already, unless writing it failed: tried again.
+        const delivery::PendingEmail email = PendingEmailOf(orderId);
+        m_pendingStore->Keep(email);
+        m_emailsPending.insert(orderId, email);
+    }
 }
 
-void CQuenvarDigitalDelivery::FreeLeftClaims() {
-    const qint64 now = m_clock.MonotonicMs();
-    const bool renewDue =
-            !m_emailsPending.isEmpty() && (m_claimsRenewedMs < 0 || now - m_claimsRenewedMs >= kRenewClaimMs);
-    // A server that is away is not asked on every pass: each try may wait
-    // for the connection's time-out.
-    if ((m_claimsLeft.isEmpty() && !renewDue) ||
-        (m_freeClaimFailedMs >= 0 && now - m_freeClaimFailedMs < kFreeClaimRetryMs))
+void CQuenvarDigitalDelivery::TakeUpLeftEmails() {
+    if (m_leftEmailsTakenUp)
         return;
-    try {
-        // No task runs: none of these claims is in use by this process.
-        for (auto claim = m_claimsLeft.begin(); claim != m_claimsLeft.end();) {
+    m_leftEmailsTakenUp = true;
+    const QString database = SharedDatabaseName();
+    for (delivery::PendingEmail email : m_pendingStore->ReadAll()) {
+        if (email.database != database || m_emailsPending.contains(email.orderId) || !KeeperEnded(email.keeper))
+            continue;
+        // Kept by this controller from now on: no other takes it up while
+        // it runs.
+        email.keeper = m_keeper;
+        m_pendingStore->Keep(email);
+        m_emailsPending.insert(email.orderId, email);
+    }
+}
+
+void CQuenvarDigitalDelivery::KeepPending() {
+    const qint64 now = m_clock.MonotonicMs();
+    if (m_claimsLeft.isEmpty() && m_emailsPending.isEmpty())
+        return;
+    // Pending work that failed on an answering server is tried again later,
+    // as quietly: each try would fail the same way.
+    if (m_pendingFailedMs >= 0 && now - m_pendingFailedMs < kServerRetryMs)
+        return;
+    m_pendingFailedMs = -1;
+    const int running = m_task ? m_task->OrderId() : 0;
+    // Inside a catch: a server away goes on to the pass, anything else
+    // waits for the next try.
+    const auto keepForLater = [this, now] {
+        try {
+            throw;
+        } catch (const sql::ServerUnreachable&) {
+            throw; // the pass says so
+        } catch (const std::exception&) {
+            m_pendingFailedMs = now;
+        }
+    };
+    for (auto claim = m_claimsLeft.begin(); claim != m_claimsLeft.end();) {
+        if (*claim == running) {
+            ++claim;
+            continue;
+        }
+        try {
+            // A pending e-mail keeps its claim.
             if (!m_emailsPending.contains(*claim))
                 ordertables::ReleaseQueuedOrder(SharedConnection(), *claim, m_processId);
             claim = m_claimsLeft.erase(claim);
+        } catch (...) {
+            keepForLater();
+            ++claim;
         }
-        if (renewDue) {
-            // Posted and not recorded: held until the order's next task
-            // records it. A renewal refused (the order left the queue, or its
-            // claim expired while the server was away and another workstation
-            // took it) leaves this process nothing to hold.
-            const QString holder = delivery::ClaimHolderOf(m_processId);
-            for (auto order = m_emailsPending.begin(); order != m_emailsPending.end();) {
-                if (ordertables::ClaimQueuedOrder(SharedConnection(), *order, m_processId, holder))
-                    ++order;
-                else
-                    order = m_emailsPending.erase(order);
-            }
-            m_claimsRenewedMs = now;
-        }
-    } catch (const std::exception&) {
-        // Still away: reported by the reload when it fails too, tried again
-        // later.
-        m_freeClaimFailedMs = now;
-        return;
     }
-    m_freeClaimFailedMs = -1;
+    const bool renewDue = m_claimsRenewedMs < 0 || now - m_claimsRenewedMs >= kRenewClaimMs;
+    const QString database = SharedDatabaseName();
+    bool renewed = false;
+    for (auto email = m_emailsPending.begin(); email != m_emailsPending.end();) {
+        if (email.key() == running || email->database != database) {
+            ++email;
+            continue;
+        }
+        try {
+            // Held until recorded; a renewal refused (the order left the
+            // queue, or another workstation took it after the claim expired)
+            // leaves the record to be made all the same: it keeps the other
+            // workstation from posting again.
+            if (renewDue) {
+                ordertables::ClaimQueuedOrder(SharedConnection(), email->orderId, email->claimant,
+                                              delivery::ClaimHolderOf(email->claimant, true));
+                renewed = true;
+            }
+            if (RecordPendingEmail(*email))
+                m_pendingStore->Drop(*email);
+            email = m_emailsPending.erase(email);
+        } catch (...) {
+            keepForLater();
+            ++email;
+        }
+    }
+    if (renewed)
+        m_claimsRenewedMs = now;
 }
 
-void CQuenvarDigitalDelivery::RecordPendingEmails() {
-    if (m_emailsPending.isEmpty() || !SharedDatabaseOpen())
-        return;
-    for (const int orderId : std::as_const(m_emailsPending)) {
-        try {
-            // As the order's next order task would: unless the record was
-            // made after all, or a resend made a component due again (then
-            // the claim goes, for the workstation that delivers it anew).
-            const DeliveryOrderDetails details = ReadDeliveryOrder(SharedConnection(), orderId);
-            if (!details.found || details.delivered)
-                continue;
-            const auto& components = details.entry.components;
-            if (std::none_of(components.begin(), components.end(), [](const DeliveryComponentEntry& c) {
-                    return c.status == DeliveryNotProcessed || c.status == DeliveryFailed;
-                }))
-                ordertables::SaveOrderDelivered(SharedConnection(), static_cast<quint32>(orderId),
-                                                GetOrderCustomer(SharedConnection(), orderId).email, m_processId);
-            else
-                ordertables::ReleaseQueuedOrder(SharedConnection(), orderId, m_processId);
-        } catch (const std::exception&) {
-            // The server away: the claim stays until it expires, or until a
-            // workstation of this host finds this process ended.
-            return;
-        }
+bool CQuenvarDigitalDelivery::RecordPendingEmail(const delivery::PendingEmail& email) {
+    // As the order's next order task would: unless the record was made after
+    // all, or a resend made a component due again (then the claim goes, for
+    // the workstation that delivers it anew).
+    const DeliveryOrderDetails details = ReadDeliveryOrder(SharedConnection(), email.orderId);
+    if (details.found && !email.orderKey.isEmpty() && details.entry.orderKey != email.orderKey)
+        return false; // another database's order under the same name
+    if (!details.found || details.delivered)
+        return true;
+    const auto& components = details.entry.components;
+    if (std::any_of(components.begin(), components.end(), [](const DeliveryComponentEntry& c) {
+            return c.status == DeliveryNotProcessed || c.status == DeliveryFailed;
+        })) {
+        ordertables::ReleaseQueuedOrder(SharedConnection(), email.orderId, email.claimant);
+        return true;
     }
-    m_emailsPending.clear();
+    ordertables::SaveOrderDelivered(SharedConnection(), static_cast<quint32>(email.orderId),
+                                    GetOrderCustomer(SharedConnection(), email.orderId).email, email.claimant);
+    int row = -1;
+    if (m_model->FindOrderRow(email.orderId, &row))
+        m_model->RemoveOrderRow(row);
+    return true;
+}
+
+delivery::PendingEmail CQuenvarDigitalDelivery::PendingEmailOf(int orderId) const {
+    const delivery::QueuedOrderRow* order = m_model->FindOrderRow(orderId);
+    return {SharedDatabaseName(), orderId, order ? order->orderKey : QString(), m_processId, m_keeper};
+}
+
+void CQuenvarDigitalDelivery::ForgetPendingEmail(int orderId) {
+    const auto email = m_emailsPending.find(orderId);
+    if (email == m_emailsPending.end())
+        return;
+    m_pendingStore->Drop(*email);
+    m_emailsPending.erase(email);
 }

@@ -6,16 +6,18 @@
 // the next unit of work and runs it as the one task, on a worker thread
 // with its own database connection, showing the task's progress.
 //
-// Each idle pass does one thing: while a task exists it polls it; else it
-// refreshes the queue when a minute passed or a refresh was asked for (also
-// while processing is off); else, when processing is on, it schedules:
-// first fresh work (a walk under the zero date, which never picks a
-// failure), then retries (a walk under the current time: failed orders
-// after 120 s, failed components after 300 s). Held orders (open retouches)
-// are never picked. A refresh is asked for by DeliveryQueueRefreshEvent on
-// the program's event source (the operator's View > Refresh, a resend of an
-// order's e-mail): the next pass without a task reloads, however recent the
-// last reload; the minute counts again from there.
+// Each idle pass first polls the task while one exists. Then, whatever
+// task runs and whether processing is on or off, it keeps what is pending
+// (below). A pass that found no task then refreshes the queue when a
+// minute passed or a refresh was asked for (also while processing is off);
+// when it did not, and processing is on, it schedules: first fresh work (a
+// walk under the zero date, which never picks a failure), then retries (a
+// walk under the current time: failed orders after 120 s, failed
+// components after 300 s). Held orders (open retouches) are never picked.
+// A refresh is asked for by DeliveryQueueRefreshEvent on the program's
+// event source (the operator's View > Refresh, a resend of an order's
+// e-mail): the next pass without a task reloads, however recent the last
+// reload; the minute counts again from there.
 //
 // Several workstations share the queue: a task works only while it holds
 // its order's claim (CDigitalDeliveryTask::ClaimOrder), taken atomically
@@ -27,23 +29,34 @@
 // Tasks come from TheDeliveryTaskFactory(); when it makes none, the unit
 // waits.
 //
-// What a task could not write because the server was away stays with the
-// controller. A claim it could not free is freed by a pass without a task
-// once the server is back (tried at once, then every kFreeClaimRetryMs
-// while the server stays away, before the pass goes on). An order whose
-// e-mail the portal took but whose record failed stays claimed by this
-// process (the task leaves its claim on the order; passes without a task
-// renew it every kRenewClaimMs, and as above while the server is away), so
-// that no other workstation finds it free and undelivered and posts it
-// again. It is handed to the order's next order task as pending, which
-// records it without a second post (unless a resend made its components
-// due again first: then a new e-mail is due); the destructor records what
-// no task did. The fact lives in this process alone: a workstation that
-// ends without recording it (killed, or closed while the server is still
-// away) leaves a claim that goes as any ended process's, and the order is
-// posted again; so is one whose claim expired because the server stayed
-// away longer than a claim lasts, when another workstation claims it first
-// once the server is back.
+// What is pending, kept on every pass (the order whose task runs is left
+// to that task). A claim a task could not free because the server was away
+// is freed once the server is back. An order whose e-mail the portal took
+// but whose record failed stays claimed (the task leaves its claim on the
+// order), its claim renewed every kRenewClaimMs, and the pass records the
+// e-mail without a second post, unless a resend made a component due again
+// first: then its claim goes and a new e-mail is due. So no other
+// workstation finds the order free and undelivered and posts it again,
+// however long another order's task runs, and the e-mail is recorded also
+// while processing is off. The e-mail is kept on disk beside the settings
+// (delivery/pending) from the moment the portal took it until its record:
+// a workstation closed while the server is away, or killed after the post,
+// takes it up at its next start (the files whose keeper, a controller of
+// this host, has ended) and records it before anything else. The order's
+// next order task gets it as pending too, and records it rather than post
+// it. What is left: a workstation that does not come back before its claim
+// expires (ten minutes) leaves the order to another workstation, which
+// posts the e-mail again.
+//
+// The database server away: a pass whose work finds it away
+// (sql::ServerUnreachable) says so once, in the refresh warning window
+// (orders/portal/RefreshWarning.h), and shows no box; the passes then
+// leave the server alone for kServerRetryMs before they ask it again, and
+// withdraw the warning once it answers. Any other failure of a pass's work
+// is shown in a box once (the same failure again is not shown until a pass
+// ends well), and the passes wait as long before they try again; pending
+// work that fails so is tried again as quietly. The destructor records
+// what is pending unless the server is away: it never waits for it.
 //
 // Everything here runs on the main thread. The only state shared with the
 // worker is the task's progress record and its cancel flag. Turning
@@ -52,7 +65,9 @@
 // ends within one step of the task.
 #include "base/Event.h"
 #include "delivery/DeliveryClock.h"
+#include "delivery/pending/PendingEmails.h"
 
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -66,6 +81,9 @@ class QMfcThread;
 namespace delivery {
 class QueuedOrderRow;
 } // namespace delivery
+namespace sql {
+class ServerUnreachable;
+} // namespace sql
 
 class CQuenvarDigitalDelivery : public QObject, public EventSink {
     Q_OBJECT
@@ -73,13 +91,16 @@ class CQuenvarDigitalDelivery : public QObject, public EventSink {
 public:
     static constexpr int kQueueLimit = 500;
     static constexpr qint64 kReloadIntervalMs = 60000;
-    static constexpr qint64 kFreeClaimRetryMs = 10000;
+    // How long the passes leave the server alone after a failure.
+    static constexpr qint64 kServerRetryMs = 10000;
     // A claim lasts ordertables::kDeliveryClaimSeconds unless renewed.
     static constexpr qint64 kRenewClaimMs = 60000;
 
     // clock: the time the controller and its model read (the system's when
-    // null); it must outlive the controller.
-    explicit CQuenvarDigitalDelivery(const DeliveryClock* clock = nullptr, QObject* parent = nullptr);
+    // null); it must outlive the controller. pendingFolder: where the
+    // pending e-mails are kept (empty: beside the program's settings).
+    explicit CQuenvarDigitalDelivery(const DeliveryClock* clock = nullptr, const QString& pendingFolder = QString(),
+                                     QObject* parent = nullptr);
     ~CQuenvarDigitalDelivery() override;
 
     // Attaches to the program's idle passes; a second call does nothing.
@@ -96,8 +117,8 @@ public:
 
     long OnEvent(EventSource* source, Event* event) override;
 
-    // One idle pass (guarded: a failure is reported, the next pass tries
-    // again). Does nothing before Start.
+    // One idle pass (guarded: a failure is said as above, a later pass
+    // tries again). Does nothing before Start.
     void OnIdle();
 
     // Picks the next unit under the time and starts its task; true when the
@@ -117,33 +138,54 @@ public slots:
 
 private:
     void IdlePass();
+    // The pass's work on the server (after a pass that polled a task, only
+    // what is pending); throws what the server answered.
+    void WorkOnServer(bool polled);
+    void SayServerAway(const sql::ServerUnreachable& away);
     void ReloadQueue();
     void StartTask(std::unique_ptr<CDigitalDeliveryTask> task);
     void PollTask();
     void ShowTaskProgress();
     // What the ended task left undone for lack of the server.
     void KeepWhatTheTaskLeft();
-    // Frees the claims left, renews those of the e-mails pending.
-    void FreeLeftClaims();
-    // At the end: records the e-mails pending, which only this process
-    // knows were posted.
-    void RecordPendingEmails();
+    // Once, before anything else: the pending e-mails of this database
+    // that ended controllers of this host left on disk.
+    void TakeUpLeftEmails();
+    // Frees the claims left, renews the claims of the e-mails pending and
+    // records them, but the running task's order's.
+    void KeepPending();
+    // Records the pending e-mail, or frees its claim when a new e-mail is
+    // due; false when it is not this database's (its file waits).
+    bool RecordPendingEmail(const delivery::PendingEmail& email);
+    // The e-mail of the order as this controller keeps it when pending.
+    delivery::PendingEmail PendingEmailOf(int orderId) const;
+    // The order's pending e-mail given up (recorded, or not due any more).
+    void ForgetPendingEmail(int orderId);
 
     const DeliveryClock& m_clock;
     std::shared_ptr<DigitalDeliveryQueueModel> m_model;
     QString m_processId;
+    QString m_keeper; // where this controller runs, as its claims say
     int m_queueLimit = kQueueLimit;
     bool m_started = false;
     bool m_enabled = false;
     bool m_autoAdd = false;
     qint64 m_reloadStartedMs = -1; // -1: never reloaded
     bool m_refreshAsked = false;
+    // The last failure of the pass's work: when (-1: the last pass's work
+    // ended well), what was shown, and the warning while the server is away.
+    qint64 m_failedMs = -1;
+    QString m_failureShown;
+    QString m_serverAwayWarning;
     // Orders whose claim a task could not free.
     QSet<int> m_claimsLeft;
-    qint64 m_freeClaimFailedMs = -1; // -1: the last try did not fail
-    // Orders whose e-mail this process posted and has not recorded; each
-    // keeps its claim, renewed every kRenewClaimMs.
-    QSet<int> m_emailsPending;
+    qint64 m_pendingFailedMs = -1; // -1: the last try did not fail
+    // The e-mails posted and not recorded, by order: this controller's, and
+    // those it took up; each keeps its claim, renewed every kRenewClaimMs,
+    // and its file in the store.
+    std::shared_ptr<const delivery::PendingEmailStore> m_pendingStore;
+    QMap<int, delivery::PendingEmail> m_emailsPending;
+    bool m_leftEmailsTakenUp = false;
     qint64 m_claimsRenewedMs = -1; // -1: not yet
     std::unique_ptr<QMfcThread> m_thread;
     std::unique_ptr<CDigitalDeliveryTask> m_task;

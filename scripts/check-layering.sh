@@ -76,6 +76,7 @@ orders/engine               11
 orders/export               11.2
 orders                      11.3
 orders/ui                   11.5 widgets
+delivery/pending            11.9
 delivery                    12
 delivery/ui                 12.5 widgets
 designer                    13

@@ -1,12 +1,13 @@
 #include "base/options/PasswordStore.h"
 
+#include "base/options/ProfileSection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QSettings>
 
 #include <unistd.h>
 
@@ -35,10 +36,7 @@ bool HoldsAlready(const QString& path, const QByteArray& content) {
 PasswordStore::PasswordStore(QString path) : m_path(std::move(path)) {}
 
 PasswordStore PasswordStore::Program() {
-    const QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
-                            QStringLiteral("Quenvar"));
-    const QFileInfo ini(profile.fileName());
-    return PasswordStore(ini.absoluteDir().filePath(ini.completeBaseName() + QStringLiteral("-passwords.json")));
+    return PasswordStore(BesideProfile(QStringLiteral("-passwords.json")));
 }
 
 StoredPasswords PasswordStore::Read() const {

@@ -1,5 +1,7 @@
 #include "base/options/ProfileSection.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QVariant>
 
 ProfileSection::ProfileSection(const QString& section)
@@ -64,4 +66,11 @@ void ProfileSection::Remove(const QString& key) {
 bool ProfileSection::Flush() {
     m_settings.sync();
     return m_settings.status() == QSettings::NoError;
+}
+
+QString BesideProfile(const QString& suffix) {
+    const QSettings profile(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brevamont"),
+                            QStringLiteral("Quenvar"));
+    const QFileInfo ini(profile.fileName());
+    return ini.absoluteDir().filePath(ini.completeBaseName() + suffix);
 }

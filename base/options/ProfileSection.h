@@ -34,3 +34,8 @@ public:
 private:
     mutable QSettings m_settings;
 };
+
+// The path of a file kept beside the profile: the profile's folder, its
+// base name and the suffix ("<folder>/Quenvar-passwords.json" for
+// "-passwords.json").
+QString BesideProfile(const QString& suffix);

@@ -183,10 +183,16 @@ bool MySql::TryConnect(const QString& host, unsigned port, const QString& user, 
 
 std::unique_ptr<MySql> MySql::NewConnection() const {
     auto connection = std::make_unique<MySql>();
-    if (m_handle) {
-        connection->Connect(FromUtf8(m_handle->host), m_handle->port, FromUtf8(m_handle->user),
-                            FromUtf8(m_handle->passwd), FromUtf8(m_handle->db));
-    }
+    if (!m_handle)
+        return connection;
+    ConnectRefusal refusal;
+    MYSQL* handle = OpenHandle(FromUtf8(m_handle->host), m_handle->port, FromUtf8(m_handle->user),
+                               FromUtf8(m_handle->passwd), FromUtf8(m_handle->db), refusal);
+    // Thrown to the caller, never shown: a worker's connection is made on a
+    // pass the operator did not ask for.
+    if (!handle)
+        ThrowError(refusal.code, refusal.text.toUtf8().constData());
+    connection->Adopt(handle, FromUtf8(m_handle->db));
     return connection;
 }
 

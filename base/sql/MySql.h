@@ -42,7 +42,8 @@ public:
     const QString& DatabaseName() const { return m_database; }
     // A new connection for a worker thread, made on this one's thread: it is
     // connected to the same server, user and database when this one is open,
-    // else returned unconnected.
+    // else returned unconnected. A connect that fails throws its code and
+    // text (ServerUnreachable for a server away) and shows nothing.
     std::unique_ptr<MySql> NewConnection() const;
     // The client library's handle (none while not connected).
     st_mysql* Handle() const { return m_handle; }

@@ -1,8 +1,9 @@
 // Where a claim's process runs, read back from /proc: this process runs, a
 // process that ended or an id now used by a later process has ended;
 // another host's process (also one cloned from this host's disk image, with
-// its machine id), a holder another claimant's claim wrote and a text not of
-// the holder's form are never taken for ended.
+// its machine id), a holder another claimant's claim wrote, a claim held
+// for a pending e-mail and a text not of the holder's form are never taken
+// for ended.
 #include "delivery/ClaimHolder.h"
 
 #include <QFile>
@@ -23,6 +24,8 @@ TEST(ClaimHolderTest, OnlyAnEndedProcessOfThisHostAndOfTheClaimantOnTheRowHasEnd
     EXPECT_EQ(parts.at(1).toLatin1(), QSysInfo::machineUniqueId());
     EXPECT_EQ(parts.at(2).toLatin1(), QSysInfo::bootUniqueId());
     EXPECT_EQ(parts.at(5), claimant);
+    const QString mark = parts.mid(0, 5).join(QLatin1Char('/'));
+    EXPECT_EQ(delivery::ClaimHolderOf(claimant, true), mark + QStringLiteral("/e-mail pending/") + claimant);
 
     QProcess child;
     child.start(QStringLiteral("sleep"), {QStringLiteral("60")});
@@ -52,6 +55,9 @@ TEST(ClaimHolderTest, OnlyAnEndedProcessOfThisHostAndOfTheClaimantOnTheRowHasEnd
     } cases[] = {
             {"this process", self, false},
             {"a child that was killed", running, true},
+            {"a child that was killed, holding it for a pending e-mail",
+             QStringList(childParts.mid(0, 5)).join(QLatin1Char('/')) + QStringLiteral("/e-mail pending/") + claimant,
+             false},
             {"this id, started at another time", with(self, 4, parts.at(4) + QLatin1Char('1')), true},
             {"this host's earlier boot", with(self, 2, otherBoot), true},
             {"another host", with(running, 0, QStringLiteral("another-host")), false},

@@ -577,12 +577,17 @@ QString ComponentObjectSuffix(sql::Server& connection, quint32 componentId, cons
 }
 
 void SaveDeliveredComponent(sql::Server& connection, quint32 componentId, const QString& url, quint32 contentSize) {
+    sql::Transaction transaction(connection);
     Run(connection,
         "INSERT IGNORE INTO DigitalDeliveryComponents(OrderComponentID,Url,ContentSize,Status,StatusDate,ErrorLog) "
         "VALUES(?,?,?,?,?,NULL) ON DUPLICATE KEY UPDATE Url=VALUES(Url),ContentSize=VALUES(ContentSize),"
         "Status=VALUES(Status),StatusDate=VALUES(StatusDate),ErrorLog=VALUES(ErrorLog)",
         {sql::Value(componentId), sql::Value::FromText(url), sql::Value(contentSize),
          sql::Value(int(DeliveryRowDelivered)), sql::Value::FromDateTime(QDateTime::currentDateTimeUtc())});
+    // The key the customer's link will name is never uploaded to again: the
+    // component's next delivery takes a fresh one.
+    Run(connection, "DELETE FROM DigitalDeliveryObjects WHERE OrderComponentID=?", {sql::Value(componentId)});
+    transaction.Commit();
 }
 
 void SaveComponentFailure(sql::Server& connection, quint32 componentId, const QString& errorText) {

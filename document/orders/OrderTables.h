@@ -269,10 +269,14 @@ void ForgetOrderDelivery(sql::Server& connection, const sql::Value& orderId);
 bool IsComponentDelivered(sql::Server& connection, quint32 componentId);
 // The suffix of the component's object key: the one stored for it, or the
 // fresh one, stored (and committed) first, so that every upload of the
-// component goes under the same key.
+// component until its delivery is recorded (a retry after a failure or a
+// kill) goes under the same key.
 QString ComponentObjectSuffix(sql::Server& connection, quint32 componentId, const QString& fresh);
 // A component delivered: its file's address and byte count, Status delivered
-// and the current UTC time; a failure recorded before is cleared.
+// and the current UTC time; a failure recorded before is cleared. In the
+// same transaction the stored suffix goes, so that a delivery of the
+// component again (a resend, a page changed) takes a fresh key and never
+// replaces the file a customer's link points to.
 void SaveDeliveredComponent(sql::Server& connection, quint32 componentId, const QString& url, quint32 contentSize);
 // A failed delivery of a component: Status failed, the current UTC time and
 // the error text. A component already delivered keeps its row as it is (a

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIconPixels = 32;
@@ -59,7 +61,6 @@ void HideWindow() {
 CQuenvarRefreshErrorDlg::CQuenvarRefreshErrorDlg(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("RefreshErrorDialog"));
     const DialogBaseUnits base = SystemDialogBaseUnits();
-    setFixedSize(DialogRect(base, 0, 0, 315, 110).size());
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("icon"));
@@ -68,7 +69,6 @@ CQuenvarRefreshErrorDlg::CQuenvarRefreshErrorDlg(QWidget* owner) : QDialog(owner
 
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("message"));
-    m_message->setGeometry(DialogRect(base, 40, 7, 214, 48));
 
     m_ok = new QPushButton(tr("OK"), this);
     m_ok->setGeometry(DialogRect(base, 258, 7, 50, 14));
@@ -80,9 +80,9 @@ CQuenvarRefreshErrorDlg::CQuenvarRefreshErrorDlg(QWidget* owner) : QDialog(owner
 
     m_details = new QPlainTextEdit(this);
     m_details->setObjectName(QStringLiteral("details"));
-    m_details->setGeometry(DialogRect(base, 7, 55, 301, 48));
     m_details->setReadOnly(true);
     m_details->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FitMessage();
 
     setWindowTitle(tr("%1 Warning").arg(owner ? owner->window()->windowTitle() : QString()).trimmed());
     if (owner) {
@@ -104,7 +104,7 @@ long CQuenvarRefreshErrorDlg::OnEvent(EventSource*, Event* event) {
     // background refresh is off still shows its failure.
     const bool on = GetOptions().YxoPortalEnableRefresh;
     if (m_refreshOn && !on && this == TheWindow())
-        HideWindow();
+        HideRefreshWarning();
     m_refreshOn = on;
     return 0;
 }
@@ -112,6 +112,19 @@ long CQuenvarRefreshErrorDlg::OnEvent(EventSource*, Event* event) {
 void CQuenvarRefreshErrorDlg::SetTexts(const QString& message, const QString& details) {
     m_message->setText(message);
     m_details->setPlainText(details);
+    FitMessage();
+}
+
+void CQuenvarRefreshErrorDlg::FitMessage() {
+    // A long message in a wide font needs more lines than the place the
+    // window was drawn with: the message gets them, and the details box and
+    // the window move down by as much.
+    const DialogBaseUnits base = SystemDialogBaseUnits();
+    const QRect message = DialogRect(base, 40, 7, 214, 48);
+    const int grown = std::max(0, m_message->heightForWidth(message.width()) - message.height());
+    m_message->setGeometry(message.adjusted(0, 0, 0, grown));
+    m_details->setGeometry(DialogRect(base, 7, 55, 301, 48).translated(0, grown));
+    setFixedSize(DialogRect(base, 0, 0, 315, 110).size() + QSize(0, grown));
 }
 
 QString CQuenvarRefreshErrorDlg::Message() const {

@@ -2,7 +2,9 @@
 // CQuenvarRefreshErrorDlg: the refresh warning window. 315 by 110 dialog
 // units: the warning icon at the top left, the message beside it with its
 // OK button and the details below in a read-only text box that scrolls
-// sideways. It centres itself on its owner and takes the owner's title
+// sideways. A message that needs more lines than its place holds in the
+// application's font gets them: the details and the window's bottom move
+// down by as much, so the message is always read whole. It centres itself on its owner and takes the owner's title
 // followed by " Warning" as its caption; OK, Escape and the window's close
 // button hide it, and so does switching background refresh off (at the
 // next idle pass), since no refresh would come to clear it. The program
@@ -30,6 +32,9 @@ public:
     long OnEvent(EventSource* source, Event* event) override;
 
 private:
+    // Places the message, the details and the window's size for the text.
+    void FitMessage();
+
     QLabel* m_message;
     QPlainTextEdit* m_details;
     QPushButton* m_ok;

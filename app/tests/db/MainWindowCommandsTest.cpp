@@ -14,6 +14,10 @@
 #include "base/sql/MySql.h"
 #include "base/sql/Result.h"
 #include "base/sql/Value.h"
+#include "base/ProgramEvents.h"
+#include "delivery/DigitalDeliveryQueueModel.h"
+#include "delivery/DigitalDeliveryTask.h"
+#include "delivery/QuenvarDigitalDelivery.h"
 #include "base/ui/ModalDialog.h"
 #include "document/TheDocument.h"
 #include "document/images/ImageSelection.h"
@@ -24,6 +28,7 @@
 #include "document/schema/JobDatabase.h"
 #include "document/schema/JobSchema.h"
 #include "document/backend/TheDocumentSQL.h"
+#include "orders/portal/RefreshWarning.h"
 #include "orders/ui/screen/OrdersScreenCommands.h"
 #include "tests/support/PrivateServer.h"
 #include "tests/support/TestDatabase.h"
@@ -31,11 +36,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -181,6 +189,58 @@ TEST_F(MainWindowCommandsDb, EveryCommandReportsWhenTheServerHasStopped) {
             EXPECT_FALSE(report.text.contains(QLatin1String(technical))) << report.text.toStdString();
     }
     EXPECT_GT(unreachable, 0);
+}
+
+// The server stops while an order waits in the delivery queue with
+// "Process queue" on: the idle passes say so once, without a box, however
+// many come, and File > Exit closes the window.
+TEST_F(MainWindowCommandsDb, WhileTheServerIsAwayTheIdlePassesShowNoBoxAndTheWindowCloses) {
+    testdb::PrivateServer server;
+    ASSERT_TRUE(server.Start());
+    OpenSpring(QStringLiteral("awaydelivery"), server.Host());
+    sql::Server& connection = *sql::GetConnection();
+    for (const char* statement :
+         {"INSERT INTO Products (ProductID,ProductKey,Code,Description,Type) VALUES (30,'PR30','DL','Download',1)",
+          "INSERT INTO Orders (OrderID,OrderKey,Source,JobID) SELECT 80,'12+34',2,JobID FROM Jobs WHERE "
+          "JobKey='SPRING23'",
+          "INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,JobID,Copies) SELECT 800,80,'I800',JobID,1 FROM "
+          "Jobs WHERE JobKey='SPRING23'",
+          "INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,Copies,DigitalDPI) VALUES "
+          "(5,800,30,1,300)",
+          "INSERT INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (80,1)"})
+        connection.Execute(statement);
+    QStringList warnings;
+    const RefreshWarningHook previousWarning = SetRefreshWarningHook(
+            {[&warnings](const QString& message, const QString&) { warnings << message; }, [] {}});
+    const auto restoreWarning = qScopeGuard([&previousWarning] { SetRefreshWarningHook(previousWarning); });
+    // No task is made: each pass that schedules reads the order again.
+    const auto restoreTasks = qScopeGuard([] { TheDeliveryTaskFactory() = nullptr; });
+    TheDeliveryTaskFactory() = [](const QString&, int, int) { return std::unique_ptr<CDigitalDeliveryTask>(); };
+
+    WorkstationFrame frame(m_document);
+    frame.show();
+    frame.Delivery().Start();
+    frame.Delivery().enable(true);
+    const auto idlePass = [] {
+        IdleTimeEvent idle;
+        ProgramEventSource().Fire(idle);
+    };
+    idlePass();
+    ASSERT_NE(frame.Delivery().Model()->FindOrderRow(80), nullptr);
+    m_reports.Clear();
+
+    server.Stop();
+    QElapsedTimer passes;
+    passes.start();
+    while (passes.elapsed() < 2000) {
+        idlePass();
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(m_reports.Count(), 0) << m_reports.Reports().value(0).text.toStdString();
+    EXPECT_LE(warnings.size(), 1);
+    Choose(frame, m_document, ID_APP_EXIT);
+    EXPECT_FALSE(frame.isVisible());
 }
 
 TEST_F(MainWindowCommandsDb, TheFileMenuListsTheRecentJobsAndOpensThem) {

@@ -8,8 +8,10 @@
 #include "delivery/DigitalDeliveryQueueModel.h"
 #include "delivery/storage/tests/StoragePeer.h"
 #include "delivery/tests/db/DeliveryTaskFixture.h"
+#include "document/orders/OrderTables.h"
 #include "tests/support/WaitFor.h"
 #include "base/options/Options.h"
+#include "base/sql/Value.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -302,12 +304,37 @@ TEST_F(ComponentTaskTest, ARetryAfterAnUnrecordedUploadReplacesTheObject) {
     Answer("text/xml", Parameters(QStringLiteral("photos")));
     ASSERT_EQ(RunComponent().status, TaskFinished);
     const QString first = Column("Url");
-    Exec("DELETE FROM DigitalDeliveryComponents"); // as the killed run left it
+    // As the killed run left it: the object uploaded under the suffix it
+    // stored, and no row.
+    const QString suffix = QUrl(first).fileName().mid(QStringLiteral("12~34-5-").size()).chopped(4);
+    Exec("DELETE FROM DigitalDeliveryComponents");
+    Exec(("INSERT INTO DigitalDeliveryObjects (OrderComponentID,ObjectSuffix) VALUES (5,'" + suffix.toLatin1() + "')")
+                 .constData());
     ASSERT_EQ(RunComponent().status, TaskFinished);
     EXPECT_EQ(Column("Url").toStdString(), first.toStdString());
     const QStringList keys = BucketKeys(QStringLiteral("photos"));
     ASSERT_EQ(keys.size(), 1) << keys.join(' ').toStdString();
     EXPECT_TRUE(first.endsWith(keys[0])) << first.toStdString();
+}
+
+// The operator's resend once the customer has the link: the component is
+// delivered again under a fresh key, and the first link still serves the
+// file it was sent for.
+TEST_F(ComponentTaskTest, AResentComponentGoesUnderAFreshKeyAndTheFirstLinkKeepsItsFile) {
+    Answer("text/xml", Parameters(QStringLiteral("photos")));
+    ASSERT_EQ(RunComponent().status, TaskFinished);
+    const QUrl first(Column("Url"));
+    const QByteArray firstBytes = Delivered().body;
+    ASSERT_FALSE(firstBytes.isEmpty());
+
+    ordertables::ForgetOrderDelivery(*connection, sql::Value(80));
+    Exec("INSERT INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (80,1)");
+    ASSERT_EQ(RunComponent().status, TaskFinished);
+    const QUrl second(Column("Url"));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(BucketKeys(QStringLiteral("photos")).size(), 2);
+    EXPECT_EQ(Fetch(first), firstBytes);
+    EXPECT_EQ(Fetch(second), Delivered().body);
 }
 
 TEST_F(ComponentTaskTest, ACancelDuringTheUploadLeavesNoRowAndTheRerunDelivers) {

@@ -31,7 +31,7 @@ void DeliveryFixture::TearDown() {
 }
 
 std::unique_ptr<CQuenvarDigitalDelivery> DeliveryFixture::MakeController(bool autoAdd) {
-    auto controller = std::make_unique<CQuenvarDigitalDelivery>(&clock);
+    auto controller = std::make_unique<CQuenvarDigitalDelivery>(&clock, pendingFolder.path());
     controller->autoAddToQueue(autoAdd);
     controller->Start();
     return controller;

@@ -9,6 +9,8 @@
 #include "delivery/tests/ManualDeliveryClock.h"
 #include "orders/engine/tests/db/EngineFixture.h"
 
+#include <QTemporaryDir>
+
 #include <memory>
 
 class DeliveryFixture : public EngineFixture {
@@ -16,11 +18,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A started controller keeping its pending e-mails in pendingFolder, as
+    // each start of one workstation does.
     std::unique_ptr<CQuenvarDigitalDelivery> MakeController(bool autoAdd);
     // The order's queue sequence; -1 when it is not queued.
     int SequenceOf(int orderId);
 
     ManualDeliveryClock clock;
+    QTemporaryDir pendingFolder;
 
 private:
     std::shared_ptr<sql::Server> m_previousConnection;

@@ -2,15 +2,18 @@
 // back: on a server of the test's own (the shared one must not stop under
 // the other tests), with the portal double. What the server could not take
 // while it was away is done once it is back, and nothing twice.
+#include "base/errors/ErrorReport.h"
 #include "base/sql/MySql.h"
 #include "delivery/DeliveryTasks.h"
 #include "delivery/tests/db/DeliveryTaskFixture.h"
 #include "document/schema/JobSchema.h"
+#include "orders/portal/RefreshWarning.h"
 #include "tests/support/PrivateServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -119,16 +122,21 @@ TEST_F(ServerAwayTest, AnEmailPostedBeforeTheServerStoppedIsRecordedOnceAndPoste
         first->OnIdle(); // renews nothing: the server is away
 
         ASSERT_TRUE(server.Restart());
-        clock.Advance(CQuenvarDigitalDelivery::kFreeClaimRetryMs);
+        clock.Advance(CQuenvarDigitalDelivery::kServerRetryMs);
         first->OnIdle();
-        EXPECT_EQ(CountAway("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80 AND ClaimedAt IS NOT NULL "
-                            "AND ProcessID='" +
-                            first->ProcessId().toLatin1() + "'"),
-                  1);
+        // Held by the first workstation, or recorded and gone: never free.
+        EXPECT_EQ(CountAway("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=80 AND (ClaimedAt IS NULL OR "
+                            "NOT ProcessID<=>'" +
+                            first->ProcessId().toLatin1() + "')"),
+                  0);
 
+        // The second finds the order held by the first, or recorded and gone.
         second = MakeController(false);
         second->enable(true);
-        ASSERT_TRUE(PassUntil(*second, [&] { return secondTasks.load() > 0 && !second->HasTask(); }));
+        ASSERT_TRUE(PassUntil(*second, [&] {
+            return !second->HasTask() &&
+                   (secondTasks.load() > 0 || CountAway("SELECT COUNT(*) FROM DigitalDeliveryQueue") == 0);
+        }));
 
         if (closed) {
             first.reset();
@@ -142,6 +150,68 @@ TEST_F(ServerAwayTest, AnEmailPostedBeforeTheServerStoppedIsRecordedOnceAndPoste
         EXPECT_EQ(RequestsFor("/yxo/email").size(), 1);
         EXPECT_EQ(CountAway("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=80 AND Email='tina@example.com'"), 1);
     }
+}
+
+// The workstation closes while the server is still away, after the portal
+// took the e-mail and before its record. Its next start, once the server is
+// back, records the e-mail before anything else, even where the claim went
+// meanwhile (as a closed workstation's does for the next start on its host):
+// one e-mail, one record.
+TEST_F(ServerAwayTest, AnEmailPostedBeforeAWorkstationClosedWhileTheServerWasAwayIsRecordedByItsNextStart) {
+    SetRoutes(QJsonArray{
+            Route(QStringLiteral("/yxo/jobs/"),
+                  {{"type", "text/xml"}, {"body", "<Job><Settings><ProviderName>Lab</ProviderName></Settings></Job>"}}),
+            Route(QStringLiteral("/yxo/email"),
+                  {{"method", "POST"}, {"type", "text/plain"}, {"body", "x"}, {"stall", 20}})});
+    TheDeliveryTaskFactory() = MakeDeliveryTask;
+    auto first = MakeController(false);
+    first->enable(true);
+    ASSERT_TRUE(PassUntil(*first, [] { return !RequestsFor("/yxo/email").isEmpty(); }));
+    server.Stop();
+    ASSERT_TRUE(PassUntil(*first, [&] { return !first->HasTask(); }));
+    first.reset();
+
+    ASSERT_TRUE(server.Restart());
+    away->Execute("UPDATE DigitalDeliveryQueue SET ClaimedAt=UTC_TIMESTAMP(6)-INTERVAL 601 SECOND WHERE OrderID=80");
+    auto next = MakeController(false);
+    next->enable(true);
+    ASSERT_TRUE(PassUntil(
+            *next, [&] { return !next->HasTask() && CountAway("SELECT COUNT(*) FROM DigitalDeliveryQueue") == 0; }));
+    EXPECT_EQ(RequestsFor("/yxo/email").size(), 1);
+    EXPECT_EQ(CountAway("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=80 AND Email='tina@example.com'"), 1);
+}
+
+// While the server is away the passes say so once, in the refresh warning,
+// and show no box however many passes come; the warning goes once the
+// server answers again.
+TEST_F(ServerAwayTest, WhileTheServerIsAwayOneWarningShowsAndNoBoxAndItGoesWhenTheServerAnswers) {
+    QStringList warnings;
+    const RefreshWarningHook previous =
+            SetRefreshWarningHook({[&warnings](const QString& message, const QString&) { warnings << message; },
+                                   [&warnings] { warnings << QStringLiteral("hidden"); }});
+    const auto restore = qScopeGuard([&previous] { SetRefreshWarningHook(previous); });
+    ScopedReportCapture boxes;
+    // Order 80 waits for its e-mail; each pass that schedules reads it again.
+    TheDeliveryTaskFactory() = [](const QString&, int, int) { return std::unique_ptr<CDigitalDeliveryTask>(); };
+    auto controller = MakeController(false);
+    controller->enable(true);
+    controller->OnIdle();
+    ASSERT_NE(controller->Model()->FindOrderRow(80), nullptr);
+
+    server.Stop();
+    for (int pass = 0; pass < 60; ++pass) {
+        controller->OnIdle();
+        clock.Advance(500);
+    }
+    EXPECT_EQ(boxes.Count(), 0);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("The database server cannot be reached: ")) << warnings[0].toStdString();
+
+    ASSERT_TRUE(server.Restart());
+    clock.Advance(CQuenvarDigitalDelivery::kServerRetryMs);
+    controller->OnIdle();
+    EXPECT_EQ(warnings, QStringList({warnings[0], QStringLiteral("hidden")}));
+    EXPECT_EQ(boxes.Count(), 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -80,13 +81,16 @@ protected:
     static bool WaitFor(const std::atomic<bool>& flag) {
         return testsupport::WaitFor([&flag] { return flag.load(); }, testsupport::kWaitMs, 5);
     }
-    // A workstation of this release in a child process claims order 60 and
-    // is killed; the holder its claim wrote.
-    QString ClaimInAKilledChild() {
+    // A workstation of this release in a child process claims order 60 (and
+    // with posted, its e-mail is taken as posted) and is killed; the holder
+    // its claim wrote.
+    QString ClaimInAKilledChild(bool posted = false) {
+        QStringList arguments{QString::number(testdb::Port()), testdb::User(), testdb::Password(), db.Name(),
+                              QStringLiteral("60")};
+        if (posted)
+            arguments << QStringLiteral("posted");
         QProcess child;
-        child.start(
-                QStringLiteral(QUENVAR_DELIVERY_CLAIM_CHILD),
-                {QString::number(testdb::Port()), testdb::User(), testdb::Password(), db.Name(), QStringLiteral("60")});
+        child.start(QStringLiteral(QUENVAR_DELIVERY_CLAIM_CHILD), arguments);
         if (!child.waitForReadyRead(30000) || child.readAllStandardOutput() != "claimed\n") {
             ADD_FAILURE() << "no claim: " << child.readAllStandardError().toStdString();
             return QString();
@@ -195,8 +199,14 @@ TEST_F(TaskRunTest, AnOrderHeldElsewhereIsPassedOverForTheNext) {
 
 // A workstation killed while it held an order, started again on the same
 // host: its claim is free at once, and the first scheduling pass delivers
-// the order. Another host's claim keeps its expiry, whatever its process.
+// the order. Another host's claim keeps its expiry, whatever its process,
+// and so does the claim of a workstation killed after the portal took the
+// order's e-mail: only its own next start, which has the e-mail on disk,
+// records it; any other would post it again.
 TEST_F(TaskRunTest, AClaimOfAnEndedProcessOfThisHostIsFreeAtOnce) {
+    const QString postedHolder = ClaimInAKilledChild(true);
+    ASSERT_FALSE(postedHolder.isEmpty());
+    Exec("UPDATE DigitalDeliveryQueue SET ProcessID=NULL,ClaimedAt=NULL,ClaimHolder=NULL");
     const QString childHolder = ClaimInAKilledChild();
     ASSERT_FALSE(childHolder.isEmpty());
 
@@ -206,7 +216,9 @@ TEST_F(TaskRunTest, AClaimOfAnEndedProcessOfThisHostIsFreeAtOnce) {
         const char* holder;
         QString text;
         bool taken;
-    } cases[] = {{"this host, ended", childHolder, true}, {"another host", otherHost, false}};
+    } cases[] = {{"this host, ended", childHolder, true},
+                 {"another host", otherHost, false},
+                 {"this host, ended after the portal took its e-mail", postedHolder, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.holder);
         Exec(("UPDATE DigitalDeliveryQueue SET ProcessID='claim-child',ClaimedAt=UTC_TIMESTAMP(6),ClaimHolder='" +
@@ -264,29 +276,34 @@ TEST_F(TaskRunTest, AnEarlierReleasesClaimIsNeverTakenOver) {
 }
 
 // An order task whose e-mail the portal took but whose record failed: the
-// order's next order task gets the e-mail as pending, to record it without
-// a second post; after a resend made the order's component due again, a new
-// e-mail is due.
-TEST_F(TaskRunTest, AnEmailPostedButNotRecordedIsPendingForTheNextOrderTaskUntilAResend) {
+// controller records it at once, without a second post and without another
+// order task; when a resend made the order's component due again meanwhile,
+// its claim goes and a new e-mail is due: the order's next order task posts
+// it, with nothing pending.
+TEST_F(TaskRunTest, AnEmailPostedButNotRecordedIsRecordedByThePassUnlessAResendCameFirst) {
     for (const bool resend : {false, true}) {
-        SCOPED_TRACE(resend ? "resent" : "retried");
+        SCOPED_TRACE(resend ? "resent" : "recorded");
+        Exec("DELETE FROM DigitalDelivery WHERE OrderID=60");
         Exec("DELETE FROM DigitalDeliveryComponents");
         Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES (601,2)");
+        Exec("INSERT IGNORE INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (60,8)");
         controller = MakeController(false);
         std::atomic<int> orderTasks{0};
-        std::atomic<bool> secondPending{false}; // written before the count
+        std::atomic<bool> secondPending{true}; // written before the count
         TheDeliveryTaskFactory() = [&](const QString& processId, int orderId, int componentId) {
             return std::make_unique<ScriptedTask>(processId, orderId, componentId, [&](ScriptedTask& t) {
+                t.ClaimOrder();
                 if (t.ComponentId() != 0) {
                     t.Connection().Execute("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES "
                                            "(601,2)");
                 } else if (orderTasks.load() == 0) {
                     t.SetEmailPending(true); // posted, then the record failed
+                    if (resend)
+                        t.Connection().Execute("DELETE FROM DigitalDeliveryComponents");
                     orderTasks = 1;
                     throw QuenvarDigitalDeliveryException(QStringLiteral("MySQL server has gone away"));
                 } else {
                     secondPending = t.EmailPending();
-                    t.SetEmailPending(false);
                     orderTasks = 2;
                 }
                 t.SetProgress(TaskFinished, -1.0f);
@@ -294,14 +311,97 @@ TEST_F(TaskRunTest, AnEmailPostedButNotRecordedIsPendingForTheNextOrderTaskUntil
         };
         controller->enable(true);
         ASSERT_TRUE(PassUntil([&] { return orderTasks.load() == 1 && !controller->HasTask(); }));
-        if (resend)
-            Exec("DELETE FROM DigitalDeliveryComponents");
         clock.Advance(120 * 1000);
-        ASSERT_TRUE(PassUntil([&] { return orderTasks.load() == 2; }));
-        EXPECT_EQ(secondPending.load(), !resend);
-        ASSERT_TRUE(PassUntil([this] { return !controller->HasTask(); }));
+        if (resend) {
+            ASSERT_TRUE(PassUntil([&] { return orderTasks.load() == 2; }));
+            EXPECT_FALSE(secondPending.load());
+            ASSERT_TRUE(PassUntil([this] { return !controller->HasTask(); }));
+        } else {
+            ASSERT_TRUE(PassUntil([this] {
+                return Count("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=60") == 1 && !controller->HasTask();
+            }));
+            for (int pass = 0; pass < 5; ++pass)
+                controller->OnIdle();
+            EXPECT_EQ(orderTasks.load(), 1);
+            EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=60"), 0);
+        }
         controller.reset();
     }
+}
+
+// Order 60's e-mail was posted and its record failed; then order 61's
+// component task runs, longer than a claim lasts (an upload of five minutes
+// a request), while the record is still refused. Every pass renews the
+// claim whatever task runs: no other workstation finds the order free and
+// posts it again. Once the record goes through it is made at once, while
+// the other task still runs.
+TEST_F(TaskRunTest, APendingEmailKeepsItsClaimWhileAnotherOrdersTaskRunsElevenMinutes) {
+    Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES (601,2)");
+    Exec("INSERT INTO DigitalDeliveryQueue (OrderID,Sequence) VALUES (61,9)");
+    // The record refused while the server answers: the order's row stays.
+    Exec("CREATE TRIGGER RefuseOrder60sRecord BEFORE DELETE ON DigitalDeliveryQueue FOR EACH ROW BEGIN IF "
+         "OLD.OrderID=60 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF; END");
+    std::atomic<bool> uploading{false};
+    std::atomic<bool> release{false};
+    controller = MakeController(false);
+    TheDeliveryTaskFactory() = [&](const QString& processId, int orderId, int componentId) {
+        return std::make_unique<ScriptedTask>(processId, orderId, componentId, [&](ScriptedTask& t) {
+            t.ClaimOrder();
+            if (t.OrderId() == 60) {
+                t.SetEmailPending(true); // posted, then the record failed
+                throw QuenvarDigitalDeliveryException(QStringLiteral("MySQL server has gone away"));
+            }
+            uploading = true;
+            t.WaitUntil([&release] { return release.load(); });
+        });
+    };
+    const auto releaseTask = qScopeGuard([&release] { release = true; });
+    controller->enable(true);
+    ASSERT_TRUE(PassUntil([&] { return uploading.load(); }));
+    ASSERT_EQ(controller->Task()->OrderId(), 61);
+
+    const std::shared_ptr<sql::Server> other = dynamic_cast<sql::MySql&>(*connection).NewConnection();
+    for (int minute = 1; minute <= 11; ++minute) {
+        // The server's time goes on with the controller's.
+        Exec("UPDATE DigitalDeliveryQueue SET ClaimedAt=ClaimedAt-INTERVAL 60 SECOND WHERE ClaimedAt IS NOT NULL");
+        clock.Advance(60 * 1000);
+        controller->OnIdle();
+        EXPECT_FALSE(ordertables::ClaimQueuedOrder(*other, 60, QStringLiteral("other-workstation"), QString()))
+                << "minute " << minute;
+    }
+    EXPECT_EQ(Text("SELECT ProcessID FROM DigitalDeliveryQueue WHERE OrderID=60"), controller->ProcessId());
+
+    Exec("DROP TRIGGER RefuseOrder60sRecord");
+    clock.Advance(CQuenvarDigitalDelivery::kServerRetryMs);
+    ASSERT_TRUE(PassUntil([this] { return Count("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=60") == 1; }));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=60"), 0);
+    EXPECT_TRUE(controller->HasTask());
+    EXPECT_EQ(controller->Task()->OrderId(), 61);
+}
+
+// With "Process queue" off no order task comes to record a pending e-mail:
+// the passes record it, and the order's claim goes with its queue row.
+TEST_F(TaskRunTest, WithProcessingOffAPendingEmailIsRecordedAndItsClaimReleased) {
+    Exec("INSERT INTO DigitalDeliveryComponents (OrderComponentID,Status) VALUES (601,2)");
+    controller = MakeController(false);
+    std::atomic<bool> posted{false};
+    TheDeliveryTaskFactory() = [&posted](const QString& processId, int orderId, int componentId) {
+        return std::make_unique<ScriptedTask>(processId, orderId, componentId, [&posted](ScriptedTask& t) {
+            t.ClaimOrder();
+            t.SetEmailPending(true); // posted; the record waits for a server that is slow to answer
+            posted = true;
+            t.WaitUntil([] { return false; }, 20000);
+            throw QuenvarDigitalDeliveryException(QStringLiteral("Operation canceled"));
+        });
+    };
+    controller->enable(true);
+    ASSERT_TRUE(PassUntil([&] { return posted.load(); }));
+    // The operator turns processing off: the task stops before its record.
+    controller->enable(false);
+    ASSERT_TRUE(PassUntil([this] { return !controller->HasTask(); }));
+    ASSERT_TRUE(PassUntil([this] { return Count("SELECT COUNT(*) FROM DigitalDelivery WHERE OrderID=60") == 1; }));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM DigitalDeliveryQueue WHERE OrderID=60"), 0);
+    EXPECT_EQ(controller->Model()->FindOrderRow(60), nullptr);
 }
 
 TEST_F(TaskRunTest, ProgressShowsTheLatestRecordAndTheEndClearsTheTaskInTwoPasses) {

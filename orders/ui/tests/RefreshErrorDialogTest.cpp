@@ -4,9 +4,12 @@
 #include "base/Globals.h"
 #include "base/options/Options.h"
 #include "base/ProgramEvents.h"
+#include "base/sql/ServerUnreachable.h"
 #include "document/job/shell/FrameTitle.h"
+#include "orders/engine/RefreshErrorReporter.h"
 #include "orders/portal/RefreshWarning.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -102,6 +105,46 @@ TEST(RefreshErrorDialogTest, OkClosesItAndSwitchingBackgroundRefreshOffDoes) {
 
     options.YxoPortalEnableRefresh = refresh;
     HideRefreshWarning();
+    SetMainFrame(nullptr);
+}
+
+// Every message the window is made for, the longest included, is read whole
+// above the details in the fonts a desktop gives: its last line is neither
+// cut off nor under the details box, which keeps its own height below it.
+TEST(RefreshErrorDialogTest, TheWholeMessageShowsAboveTheDetails) {
+    RegisterRefreshErrorDialog();
+    QMainWindow frame;
+    SetMainFrame(&frame);
+    const QFont applicationFont = QApplication::font();
+    const QString query = QStringLiteral(
+            "A problem has occurred retrieving orders from the database. The list may be incomplete.\n\nThis error "
+            "will disappear automatically once the list of orders has been successfully refreshed.");
+    const QString messages[] = {QStringLiteral("A problem has occurred."), RefreshErrorReporter::FetchMessage(), query,
+                                sql::ServerUnreachable(2002, "gone", "").OperatorText()};
+    const struct {
+        const char* family;
+        int points;
+    } fonts[] = {{"DejaVu Sans", 9}, {"DejaVu Sans", 11}, {"DejaVu Serif", 10}, {"Liberation Sans", 13}};
+    for (const auto& font : fonts) {
+        QApplication::setFont(QFont(QString::fromLatin1(font.family), font.points));
+        for (const QString& message : messages) {
+            SCOPED_TRACE(font.family + (" " + std::to_string(font.points)) + ": " + message.toStdString());
+            ShowRefreshWarning(message, QStringLiteral("HTTP 500 - Internal Server Error\n\nThe details"));
+            CQuenvarRefreshErrorDlg* window = TheWindow(frame);
+            ASSERT_NE(window, nullptr);
+            const auto* label = window->findChild<QLabel*>(QStringLiteral("message"));
+            const auto* details = window->findChild<QPlainTextEdit*>(QStringLiteral("details"));
+            ASSERT_NE(label, nullptr);
+            ASSERT_NE(details, nullptr);
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            EXPECT_LE(label->geometry().bottom(), details->geometry().top());
+            EXPECT_TRUE(window->rect().contains(details->geometry()));
+            EXPECT_GE(details->height(), VerticalPixels(SystemDialogBaseUnits(), 480));
+            HideRefreshWarning();
+            delete window; // the next font's window measures its own units
+        }
+    }
+    QApplication::setFont(applicationFont);
     SetMainFrame(nullptr);
 }
 

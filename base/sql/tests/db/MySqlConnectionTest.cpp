@@ -228,6 +228,22 @@ TEST(MySqlConnection, NewConnectionReachesTheSameDatabase) {
     EXPECT_EQ(answer, 42);
 }
 
+// A worker's connection is made on a pass the operator did not ask for: a
+// connect that fails throws its own code and text, and shows no box.
+TEST(MySqlConnection, ANewConnectionThatCannotConnectThrowsAndShowsNothing) {
+    ScratchDatabase gone("newconnfail");
+    auto admin = testdb::Connect();
+    admin->Execute("DROP DATABASE " + admin->QuoteIdentifier(gone.Name()));
+    ScopedReportCapture capture;
+    try {
+        gone.Connection().NewConnection();
+        ADD_FAILURE() << "a connection to a database that is gone";
+    } catch (const sql::Error& e) {
+        EXPECT_EQ(e.Code(), 1049) << e.what();
+    }
+    EXPECT_EQ(capture.Count(), 0);
+}
+
 TEST(MySqlConnection, OnlyTheUiThreadGetsTheSharedConnection) {
     std::shared_ptr<sql::Server>& ui = sql::GetConnection();
     ASSERT_TRUE(ui);

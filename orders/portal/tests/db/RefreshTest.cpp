@@ -114,10 +114,30 @@ TEST_F(RefreshTest, TheFirstFailureOfARefreshIsShownAndACleanOneHidesIt) {
                         "refreshed.");
 }
 
+// The portal away: every refresh fails the same way, at every view change.
+// The warning shows once; once the operator closed it, it comes back only
+// for another failure or after a clean refresh.
+TEST_F(RefreshTest, AWarningShowsOncePerFailureTillACleanRefresh) {
+    Serve("", {Route(QStringLiteral("/yxo/orders?processing"), {{"status", 500}})});
+    for (int view = 0; view < 3; ++view)
+        EXPECT_TRUE(engine->ShowUnprinted());
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith("A problem has occurred while trying to fetch new online orders."));
+
+    Serve("<YXOOrders/>");
+    engine->Refresh();
+    Serve("", {Route(QStringLiteral("/yxo/orders?processing"), {{"status", 500}})});
+    engine->Refresh();
+    EXPECT_EQ(shown.size(), 5);
+    EXPECT_EQ(shown.value(2), "hidden");
+    EXPECT_EQ(shown.value(3), shown[0]);
+}
+
 TEST_F(RefreshTest, AnUnreachableServerIsNamedAsTheDatabasesNotTheWebSites) {
     // The server gone (the client library's 2002) in the download step or
     // the query: the database's own words, not the web site's.
     for (const QString& callers : {QStringLiteral("download message"), QStringLiteral("query message")}) {
+        HideRefreshWarning(); // as a clean refresh between the two
         shown.clear();
         RefreshErrorReporter reporter;
         try {

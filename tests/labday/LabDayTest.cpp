@@ -571,6 +571,10 @@ TEST_F(LabDayTest, TheHeldOrderIsPrintedOnceItsRetouchingIsCompleted) {
                           "JOIN Products USING (ProductID) WHERE Products.Type=1 AND OrderID=" +
                           held),
               "-1");
+    // Printed whole, the order leaves the view of what is still to print.
+    EXPECT_TRUE(labday::WaitFor([] {
+        return RowsOfKind(kQueueOrderRow).isEmpty() && RowsOfKind(kQueueItemRow).isEmpty();
+    })) << labday::GridRows(lab->Queue()).join('\n').toStdString();
 }
 
 TEST_F(LabDayTest, RemovingAnOrderAsksAndRemovesIt) {

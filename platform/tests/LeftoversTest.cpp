@@ -80,6 +80,17 @@ TEST(LeftoversTest, ATemporaryNameIsHiddenOursAndWithinTheSystemsLimit) {
         EXPECT_EQ(match.captured(QStringLiteral("host")), leftovers::HostTag());
         EXPECT_NE(name, leftovers::TemporaryNameBeside(target));
     }
+    // A passing name is of its own pattern, which the sweep of temporaries
+    // never takes for one of its own, and the other way round.
+    const QString passing =
+            QFileInfo(leftovers::PassingNameBeside(dir.filePath(QStringLiteral("13(1).jpg")))).fileName();
+    const QString temporary =
+            QFileInfo(leftovers::TemporaryNameBeside(dir.filePath(QStringLiteral("13(1).jpg")))).fileName();
+    EXPECT_TRUE(leftovers::PassingFilePattern().name.match(passing).hasMatch()) << passing.toStdString();
+    EXPECT_FALSE(leftovers::TemporaryFilePattern().name.match(passing).hasMatch()) << passing.toStdString();
+    EXPECT_FALSE(leftovers::PassingFilePattern().name.match(temporary).hasMatch()) << temporary.toStdString();
+    EXPECT_TRUE(leftovers::IsPassingName(dir.filePath(passing)));
+    EXPECT_FALSE(leftovers::IsPassingName(dir.filePath(temporary)));
     EXPECT_TRUE(leftovers::ProcessRuns(::getpid()));
     EXPECT_TRUE(leftovers::ProcessRuns(kRunningProcess));
     EXPECT_FALSE(leftovers::ProcessRuns(EndedProcessId()));
@@ -109,6 +120,8 @@ TEST(LeftoversTest, TheFirstWriteIntoAFolderRemovesOnlyStaleTemporariesOfOurs) {
             OwnTemporaryName(QStringLiteral("longer-random.jpg"), ended, here, "AbC1234"),
             OwnTemporaryName(QStringLiteral("a-folder"), ended, here),
             OwnTemporaryName(QStringLiteral("a-link.jpg"), ended, here),
+            // A passing file waits for its record to be judged.
+            QStringLiteral(".passing.jpg.quenvar-pass-%1@%2.AbC123").arg(ended).arg(here),
     };
     const QString removed[] = {
             OwnTemporaryName(QStringLiteral("ended.jpg"), ended, here),

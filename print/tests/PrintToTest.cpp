@@ -5,6 +5,7 @@
 #include "base/options/Options.h"
 #include "document/TheDocument.h"
 #include "document/tests/TestBackend.h"
+#include "platform/WholeFile.h"
 #include "print/PrintAbort.h"
 #include "print/PrintProgress.h"
 #include "print/backends/PrintToFactory.h"
@@ -12,7 +13,13 @@
 #include "print/tests/RecordingPrintTo.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QLocale>
 
 using fixtures::RecordingPrintTo;
@@ -259,4 +266,35 @@ TEST_F(PrintToBase, BackprintDatesAndTimesFollowTheLocale) {
     }
     QLocale::setDefault(previous);
     ResetLocaleCache();
+}
+
+// A writer killed while it writes a page file under its passing name leaves
+// that one hidden file, with one passing suffix: the passing name is written
+// in place, not through a temporary of its own beside it.
+TEST_F(PrintToBase, AKilledWritersPassingFileCarriesOnePassingSuffix) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString passing = CPrintTo::PassingName(dir.filePath(QStringLiteral("13(1).jpg")));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        WholeFile file(passing);
+        const char done = file.open(QIODevice::WriteOnly) && file.write("half a page") > 0 ? 'w' : 'f';
+        if (::write(pipeFds[1], &done, 1) != 1)
+            ::_exit(1);
+        ::pause(); // killed here, before the commit
+        ::_exit(0);
+    }
+    char done = 0;
+    ASSERT_EQ(::read(pipeFds[0], &done, 1), 1);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ASSERT_EQ(done, 'w');
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.first().count(QStringLiteral("quenvar-")), 1) << left.first().toStdString();
+    EXPECT_EQ(left.first(), QFileInfo(passing).fileName());
 }

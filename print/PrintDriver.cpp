@@ -258,9 +258,9 @@ private:
         QString description;
     };
     std::map<int, PageUnderWay> m_awaitingFiles; // by page position
-    std::map<int, QString> m_pageComponents; // page position -> component key, recorded with its files
-    QSet<QString> m_recordedComponents;      // those whose files were recorded
-    QSet<QString> m_addedComponents;         // those remembered to be marked at the run's end
+    std::map<int, QString> m_pageComponents;     // page position -> component key, recorded with its files
+    QSet<QString> m_recordedComponents;          // those whose files were recorded
+    QSet<QString> m_addedComponents;             // those remembered to be marked at the run's end
     QString m_pendingOrder;
     // The jobs' documents, kept for the run: the sources of every order and
     // item of a job read its orders once a run rather than once each.

@@ -1,6 +1,7 @@
 #include "platform/Leftovers.h"
 #include "platform/ProcessMark.h"
 #include "platform/WholeFile.h"
+#include "tests/support/KilledWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,25 +160,7 @@ TEST(LeftoversTest, TheFirstWriteIntoAFolderRemovesOnlyStaleTemporariesOfOurs) {
 TEST(LeftoversTest, AKilledWritersTemporaryGoesAtTheNextWriteThere) {
     QTemporaryDir dir;
     const QString page = dir.filePath(QStringLiteral("page.jpg"));
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        WholeFile file(page);
-        const bool written = file.open(QIODevice::WriteOnly) && file.write("half a page") > 0;
-        const char done = written ? 'w' : 'f';
-        if (::write(pipeFds[1], &done, 1) != 1)
-            ::_exit(1);
-        ::pause(); // killed here, before the commit
-        ::_exit(0);
-    }
-    char done = 0;
-    ASSERT_EQ(::read(pipeFds[0], &done, 1), 1);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-    ASSERT_EQ(done, 'w');
+    ASSERT_TRUE(testsupport::KillWriterBeforeCommit(page));
     ASSERT_EQ(LeftoverEntries(dir.path()).size(), 1) << "the killed writer's temporary";
 
     ASSERT_TRUE(WholeFile::Write(page, "page"));

@@ -5,21 +5,18 @@
 #include "base/options/Options.h"
 #include "document/TheDocument.h"
 #include "document/tests/TestBackend.h"
-#include "platform/WholeFile.h"
 #include "print/PrintAbort.h"
 #include "print/PrintProgress.h"
 #include "print/backends/PrintToFactory.h"
 #include "print/tests/PrintFixtures.h"
 #include "print/tests/RecordingPrintTo.h"
+#include "tests/support/KilledWriter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <QLocale>
 
 using fixtures::RecordingPrintTo;
@@ -275,24 +272,7 @@ TEST_F(PrintToBase, AKilledWritersPassingFileCarriesOnePassingSuffix) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString passing = CPrintTo::PassingName(dir.filePath(QStringLiteral("13(1).jpg")));
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        WholeFile file(passing);
-        const char done = file.open(QIODevice::WriteOnly) && file.write("half a page") > 0 ? 'w' : 'f';
-        if (::write(pipeFds[1], &done, 1) != 1)
-            ::_exit(1);
-        ::pause(); // killed here, before the commit
-        ::_exit(0);
-    }
-    char done = 0;
-    ASSERT_EQ(::read(pipeFds[0], &done, 1), 1);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-    ASSERT_EQ(done, 'w');
+    ASSERT_TRUE(testsupport::KillWriterBeforeCommit(passing));
     const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.first().count(QStringLiteral("quenvar-")), 1) << left.first().toStdString();

@@ -190,6 +190,35 @@ protected:
         return texts;
     }
     QStringList Files() const { return QDir(out.path()).entryList({"*.pdf"}, QDir::Files); }
+    // Bitmap files into the test's folder, named as given, at a low
+    // resolution; the back-end's maker is dropped at the test's end.
+    void UseBitmapFiles(int naming) {
+        CPrint& settings = CPrint::Instance();
+        settings.OutputType = kOutputBitmapFiles;
+        settings.FilenamePathBitmap = out.path();
+        settings.FilenameUse = naming;
+        settings.BitmapDPI = 20;
+        RegisterBitmapPrintTo();
+    }
+    // Order 8: one page, the subject's of order 7.
+    void AddOrderEight() {
+        Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (8,'O8',2,{J},1)");
+        Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,Copies) VALUES (80,8,'I80',500,1)");
+        Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,Status) VALUES "
+             "(800,80,700,'PackA',1,1)");
+    }
+    // The queue "Lab" of the print system of a table (its jobs written to
+    // files when asked), until SetPrinterSystem(nullptr).
+    std::shared_ptr<fixtures::TablePrinterSystem> UseLabPrinter(bool writeFiles) {
+        auto system = std::make_shared<fixtures::TablePrinterSystem>(&printerLog);
+        system->queues.insert(QStringLiteral("Lab"), fixtures::Papers({{8.5, 11, 1}}));
+        system->files.write = writeFiles;
+        SetPrinterSystem(system);
+        SetPrinterLookup([](const QString& name) -> std::optional<PrinterQueueInfo> {
+            return PrinterQueueInfo{name, QStringLiteral("Lab Printer"), {}};
+        });
+        return system;
+    }
     // The test printer plug-in, alone in a folder of the test's, is the one
     // the print settings list.
     void UseTestPrinterPlugin() {
@@ -201,6 +230,7 @@ protected:
         ASSERT_EQ(ListPluginComponents().size(), 1);
     }
     void TearDown() override {
+        RegisterPrintTo(PrintToClass::Bitmap, nullptr);
         SetPrintEngine(nullptr);
         SetPrintWindow(nullptr);
         PrintPageCache::Release();
@@ -274,10 +304,7 @@ TEST_F(EnginePrintDb, OutputFilesAndBackprintsNameTheComponentsOwner) {
     EXPECT_TRUE(files[0].startsWith("1 - " + subject)) << files[0].toStdString();
     EXPECT_TRUE(files[1].startsWith("2 - " + folder)) << files[1].toStdString();
 
-    Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (8,'O8',2,{J},1)");
-    Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,Copies) VALUES (80,8,'I80',500,1)");
-    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,Status) VALUES "
-         "(800,80,700,'PackA',1,1)");
+    AddOrderEight();
     Load("Orders.OrderID=8");
     settings.OutputType = kOutputPdf;
     settings.FilenamePathPDF = out.path();
@@ -332,13 +359,7 @@ TEST_F(EnginePrintDb, StripsAndHeadersAfterFollowPagesMarkedAtOnceInTheUnprinted
     ASSERT_TRUE(quenvar->ShowUnprinted());
     ASSERT_TRUE(quenvar->FindItem("70"));
     quenvar->SetSelection(ToObjectIdSet({"7"}), {});
-    auto system = std::make_shared<fixtures::TablePrinterSystem>(&printerLog);
-    system->queues.insert(QStringLiteral("Lab"), fixtures::Papers({{8.5, 11, 1}}));
-    system->files.write = true;
-    SetPrinterSystem(system);
-    SetPrinterLookup([](const QString& name) -> std::optional<PrinterQueueInfo> {
-        return PrinterQueueInfo{name, QStringLiteral("Lab Printer"), {}};
-    });
+    UseLabPrinter(true);
     QStringList backprints;
     RegisterPrintTo(PrintToClass::PrinterIndividual, [&](CTheDocument* job, bool toFile) {
         return std::make_unique<BackprintPrinterFiles>(job, toFile, backprints);
@@ -384,12 +405,7 @@ TEST_F(EnginePrintDb, APackagePrintedAfterItsRetouchingLeavesTheUnprintedView) {
     ASSERT_TRUE(quenvar->OrderNeedsRetouching("7"));
     quenvar->MarkRetouched("7");
     quenvar->SetSelection(ToObjectIdSet({"7"}), {});
-    auto system = std::make_shared<fixtures::TablePrinterSystem>(&printerLog);
-    system->queues.insert(QStringLiteral("Lab"), fixtures::Papers({{8.5, 11, 1}}));
-    SetPrinterSystem(system);
-    SetPrinterLookup([](const QString& name) -> std::optional<PrinterQueueInfo> {
-        return PrinterQueueInfo{name, QStringLiteral("Lab Printer"), {}};
-    });
+    const auto system = UseLabPrinter(false);
     RegisterPrinterOutput();
     const auto restore = qScopeGuard([] {
         RegisterPrintTo(PrintToClass::PrinterOne, nullptr);
@@ -429,17 +445,8 @@ TEST_F(EnginePrintDb, APackagePrintedAfterItsRetouchingLeavesTheUnprintedView) {
 // the run's end: a printer's job printed to one file, and a printer
 // plug-in's files.
 TEST_F(EnginePrintDb, ARunKilledBeforeItsMarkIsSettledByTheNextRun) {
-    Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (8,'O8',2,{J},1)");
-    Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,Copies) VALUES (80,8,'I80',500,1)");
-    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,Status) VALUES "
-         "(800,80,700,'PackA',1,1)");
-    auto system = std::make_shared<fixtures::TablePrinterSystem>(&printerLog);
-    system->queues.insert(QStringLiteral("Lab"), fixtures::Papers({{8.5, 11, 1}}));
-    system->files.write = true;
-    SetPrinterSystem(system);
-    SetPrinterLookup([](const QString& name) -> std::optional<PrinterQueueInfo> {
-        return PrinterQueueInfo{name, QStringLiteral("Lab Printer"), {}};
-    });
+    AddOrderEight();
+    UseLabPrinter(true);
     const PrintFileChooser chooser = SetPrintFileChooser(
             [this](const QString&, const QString&, const QString&, const QString&) { return out.filePath("run.prn"); });
     const QScopeGuard restore([&] {
@@ -539,13 +546,7 @@ TEST_F(EnginePrintDb, ARunKilledBeforeItsMarkIsSettledByTheNextRun) {
 TEST_F(EnginePrintDb, AMarkWhoseAnswerIsLostLeavesThePrintedPageWithItsFile) {
     Load();
     SetPrintEngine(std::make_shared<LostAnswerEngine>(quenvar));
-    CPrint& settings = CPrint::Instance();
-    settings.OutputType = kOutputBitmapFiles;
-    settings.FilenamePathBitmap = out.path();
-    settings.FilenameUse = kNameByTitle;
-    settings.BitmapDPI = 20;
-    RegisterBitmapPrintTo();
-    const QScopeGuard unregister([] { RegisterPrintTo(PrintToClass::Bitmap, nullptr); });
+    UseBitmapFiles(kNameByTitle);
     ScopedReportCapture reports;
     EXPECT_FALSE(PrintDocument(document, false));
     EXPECT_TRUE(Texts(reports).contains("could not be marked")) << Texts(reports).toStdString();
@@ -576,7 +577,6 @@ TEST_F(EnginePrintDb, AKilledRunsFilesTakenAwayOrInAFolderAwayAreSettledByTheirR
         const char* name;
         After after;
     };
-    const QScopeGuard unregister([] { RegisterPrintTo(PrintToClass::Bitmap, nullptr); });
     for (const Case& c : {Case{"both files taken by a hot folder", After::TakenWhole},
                           Case{"one file of two taken", After::OnePieceTaken},
                           Case{"the folder away over one start", After::FolderAway}}) {
@@ -590,13 +590,8 @@ TEST_F(EnginePrintDb, AKilledRunsFilesTakenAwayOrInAFolderAwayAreSettledByTheirR
             engine->killAt = killAt;
             engine->killFor = QStringLiteral("708");
             SetPrintEngine(engine);
-            CPrint& settings = CPrint::Instance();
-            settings.OutputType = kOutputBitmapFiles;
-            settings.FilenamePathBitmap = out.path();
-            settings.FilenameUse = kNameBySequence;
-            settings.ToFileCopies = true;
-            settings.BitmapDPI = 20;
-            RegisterBitmapPrintTo();
+            UseBitmapFiles(kNameBySequence);
+            CPrint::Instance().ToFileCopies = true;
         };
         run(KilledPrintEngine::Step::Named);
         EXPECT_EXIT(PrintDocument(document, false), testing::KilledBySignal(SIGKILL), "");
@@ -643,19 +638,10 @@ TEST_F(EnginePrintDb, AKilledRunsFilesTakenAwayOrInAFolderAwayAreSettledByTheirR
 // name beside order 7's file, which keeps its bytes; printing order 7 again
 // replaces its own files, and no other.
 TEST_F(EnginePrintDb, ANameFromThePagesTextsReplacesOnlyItsComponentsOwnEarlierPrint) {
-    Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (8,'O8',2,{J},1)");
-    Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,Copies) VALUES (80,8,'I80',500,1)");
-    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,Status) VALUES "
-         "(800,80,700,'PackA',1,1)");
-    const QScopeGuard unregister([] { RegisterPrintTo(PrintToClass::Bitmap, nullptr); });
+    AddOrderEight();
     const auto print = [&](const char* orders) {
         Load(orders);
-        CPrint& settings = CPrint::Instance();
-        settings.OutputType = kOutputBitmapFiles;
-        settings.FilenamePathBitmap = out.path();
-        settings.FilenameUse = kNameByTitle;
-        settings.BitmapDPI = 20;
-        RegisterBitmapPrintTo();
+        UseBitmapFiles(kNameByTitle);
         ScopedReportCapture reports;
         EXPECT_TRUE(PrintDocument(document, false)) << Texts(reports).toStdString();
     };

@@ -826,12 +826,6 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     };
     const QString failureNote = marksAtOnce ? printedBefore(kFailure) : QString();
 
-    // A page whose file was still being written when the operator aborted
-    // may have failed after it was counted: such a run is a failure, and
-    // none of its pages is offered as printed. Output of page files has
-    // marked its whole pages already and has none to offer; output of one
-    // file a job deleted the file under way, and a run of a file an order
-    // has marked the orders whose files it closed whole.
     // A run that marks at its end and does not decides that its components
     // are not printed: the records of their files go too. Those of pages
     // marked as their files became whole stay, for the settling to decide a
@@ -841,6 +835,13 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
             engine->ForgetPrintFiles(recorded);
         engine->ClearPrintedComponents();
     };
+
+    // A page whose file was still being written when the operator aborted
+    // may have failed after it was counted: such a run is a failure, and
+    // none of its pages is offered as printed. Output of page files has
+    // marked its whole pages already and has none to offer; output of one
+    // file a job deleted the file under way, and a run of a file an order
+    // has marked the orders whose files it closed whole.
     if (IsPrintAborted() && !guard.backEnd->HasError()) {
         if (guard.backEnd->DiscardsUnfinishedJob()) {
             unprinted();

@@ -154,7 +154,9 @@ bool CPrintTo::PlaceJobFile(const QString& written, const QString& path, QString
             return false;
     }
     // A throw may come after the record was made: the file stays for it.
-    const bool recorded = m_jobFileListener && m_jobFileListener(DescribePlacing(passing, path, true));
+    bool recorded = false;
+    if (m_jobFileListener)
+        recorded = m_jobFileListener(DescribePlacing(passing, path, true));
     const int error = WholeFile::Rename(passing, path, placing);
     if (error != 0) {
         if (!recorded)

@@ -711,6 +711,42 @@ TEST_F(EnginePrintDb, APassingFileStaysWhileARecordNamesIt) {
     EXPECT_FALSE(QFile::exists(unrecorded));
 }
 
+// A run that marks at its end and fails once its files were recorded (the
+// plug-in refuses the job's end): nothing is marked, and no record is left
+// for a later settling to mark its pages by; the next run prints them.
+TEST_F(EnginePrintDb, AFailedRunThatMarksAtItsEndLeavesNoRecordToMarkItsPages) {
+    UseTestPrinterPlugin();
+    qputenv("QUENVAR_TEST_PRINTER_FOLDER", out.path().toUtf8());
+    qputenv("QUENVAR_TEST_PRINTER_OUTPUT", "10,20,2");
+    qputenv("QUENVAR_TEST_PRINTER_FAIL", "EndJob");
+    const QScopeGuard restore([] {
+        for (const char* name :
+             {"QUENVAR_TEST_PRINTER_FOLDER", "QUENVAR_TEST_PRINTER_OUTPUT", "QUENVAR_TEST_PRINTER_FAIL"})
+            qunsetenv(name);
+        RegisterPrintTo(PrintToClass::BmpDump, nullptr);
+    });
+    const auto print = [&] {
+        Load();
+        CPrint& settings = CPrint::Instance();
+        settings.OutputType = kOutputBitmapDump;
+        settings.FilenameUse = kNameByTitle;
+        settings.SetDumpPlugin(ListPluginComponents().value(0));
+        RegisterBmpDumpPrintTo();
+        ScopedReportCapture reports;
+        return PrintDocument(document, false);
+    };
+    const QByteArray statuses = "SELECT GROUP_CONCAT(Status) FROM OrderComponents WHERE OrderComponentID IN (700,708)";
+    EXPECT_FALSE(print());
+    EXPECT_EQ(QDir(out.path()).entryList({"*.jpg"}, QDir::Files).size(), 2) << "the plug-in took both files";
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles"), "0");
+    quenvar->SettlePrintFiles();
+    EXPECT_EQ(Text(statuses), "1,1");
+
+    qunsetenv("QUENVAR_TEST_PRINTER_FAIL");
+    EXPECT_TRUE(print());
+    EXPECT_EQ(Text(statuses), "-1,-1");
+}
+
 // A private server of the test's own with a job database, an engine over
 // it, and Print set to PDF files in a folder of the test's.
 class EnginePrintServerDown : public testing::Test {

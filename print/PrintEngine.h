@@ -166,9 +166,11 @@ public:
     // also when some left; one none of whose files left and some never took
     // their names is undone (its passing files and the files that took a
     // free name removed, its records dropped); one some of whose files left
-    // and others never took their names has the rest named and is marked.
-    // Called before a run, while no run of this process is under way. The
-    // base has none.
+    // and others never took their names has the rest named and is marked;
+    // one whose files were recorded one by one and not all written (a kill
+    // cut the page short) is forgotten, its passing files removed, and
+    // printed again. Called before a run, while no run of this process is
+    // under way. The base has none.
     virtual void SettlePrintFiles() {}
 };
 

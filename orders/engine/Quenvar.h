@@ -313,8 +313,8 @@ public:
     // Settles the records of runs of this host that ended (their process
     // runs no more) and of this process's earlier runs, by each file's fate
     // as the print engine's interface says (PrintEngine.h): marked printed
-    // (in the tree too when it holds it), undone, completed and marked, or
-    // kept while a folder is away. A record an earlier program wrote, which
+    // (in the tree too when it holds it), undone, completed and marked,
+    // forgotten when cut short, or kept while a folder is away. A record an earlier program wrote, which
     // names no passing file, marks its component when its files are in
     // place and is dropped otherwise. Marked records stay, settled, as the
     // marks of the files their components printed. Another process's

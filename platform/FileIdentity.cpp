@@ -15,3 +15,11 @@ QString FileIdentity(const QString& path) {
             .arg(static_cast<qlonglong>(info.st_mtim.tv_sec))
             .arg(static_cast<qlonglong>(info.st_mtim.tv_nsec), 9, 10, QLatin1Char('0'));
 }
+
+bool FolderOfIdentityReachable(const QString& folder, const QString& identity) {
+    bool read = false;
+    const qulonglong device = identity.section(QLatin1Char(':'), 0, 0).toULongLong(&read);
+    struct stat info {};
+    return read && ::stat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           static_cast<qulonglong>(info.st_dev) == device;
+}

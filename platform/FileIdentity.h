@@ -10,3 +10,9 @@
 // The identity of the regular file at path (a link there is not followed);
 // empty when there is none.
 QString FileIdentity(const QString& path);
+
+// Whether folder is there on the file system that held the file of the
+// identity: a folder that is missing, or the empty mount point of a network
+// share not mounted (another device), is not, and what it held cannot be
+// told from what left it. False for an identity not of FileIdentity's form.
+bool FolderOfIdentityReachable(const QString& folder, const QString& identity);

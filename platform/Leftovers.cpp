@@ -27,6 +27,9 @@ namespace {
 // Every pattern of the program holds this text; other names are passed by
 // without a match, so a folder of many thousand pictures is swept quickly.
 constexpr char kMarker[] = "quenvar-";
+// The marker of passing names, which the sweep of temporaries passes by: a
+// name of that pattern has "pass-" where the process's id would be.
+constexpr char kPassingMarker[] = "quenvar-pass-";
 // Another machine's entry untouched this long is taken for a leftover.
 constexpr std::time_t kForeignAgeSeconds = 60 * 60;
 // The system's limit on one name, in bytes.
@@ -76,12 +79,6 @@ bool IsStale(const QRegularExpressionMatch& match, const struct stat& info) {
     return !processes::IsThisHost(maker) && info.st_mtime < std::time(nullptr) - kForeignAgeSeconds;
 }
 
-bool Remove(const QString& folder, const QString& name, int folderFd, const char* entry, EntryKind kind) {
-    if (kind == EntryKind::Folder) // links inside are removed, not followed
-        return QDir(QDir(folder).filePath(name)).removeRecursively();
-    return ::unlinkat(folderFd, entry, 0) == 0;
-}
-
 } // namespace
 
 const char kProcessTagPattern[] = "(?<pid>[0-9]{1,10})(?:-(?<start>[0-9]{1,20}))?";
@@ -104,10 +101,13 @@ QString ProcessTag() {
     return tag;
 }
 
-QString TemporaryNameBeside(const QString& target) {
+namespace {
+
+// A hidden name beside target with the marker and this process's tag.
+QString NameBeside(const QString& target, const char* marker) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const processes::ProcessMark& self = processes::ThisProcess();
-    QString suffix = QLatin1Char('.') + QLatin1String(kMarker) + ProcessTag();
+    QString suffix = QLatin1Char('.') + QLatin1String(marker) + ProcessTag();
     // The machine only beside the start time, as the pattern reads it.
     const QString machine = QString::fromLatin1(self.machine.left(kMachineInName));
     if (!self.start.isEmpty() && machine.size() == kMachineInName &&
@@ -124,22 +124,47 @@ QString TemporaryNameBeside(const QString& target) {
     return info.path() + QLatin1String("/.") + name + suffix;
 }
 
-const Pattern& TemporaryFilePattern() {
-    static const Pattern pattern{
-            QRegularExpression(QStringLiteral(R"(^\..*\.quenvar-)") + QLatin1String(kProcessTagPattern) +
+// The pattern of the names NameBeside makes with the marker.
+Pattern NameBesidePattern(const char* marker) {
+    return {QRegularExpression(QStringLiteral(R"(^\..*\.)") + QLatin1String(marker) +
+                                       QLatin1String(kProcessTagPattern) +
                                        QStringLiteral(R"((?:-(?<machine>[0-9A-Za-z]{8}))?@(?<host>[A-Za-z0-9._-]+)\.)"
                                                       R"([A-Za-z0-9]{6}$)"),
                                QRegularExpression::DotMatchesEverythingOption),
             EntryKind::File};
+}
+
+} // namespace
+
+QString TemporaryNameBeside(const QString& target) {
+    return NameBeside(target, kMarker);
+}
+
+const Pattern& TemporaryFilePattern() {
+    static const Pattern pattern = NameBesidePattern(kMarker);
     return pattern;
 }
 
-int RemoveLeftovers(const QString& folder, const Pattern& pattern) {
+QString PassingNameBeside(const QString& target) {
+    return NameBeside(target, kPassingMarker);
+}
+
+const Pattern& PassingFilePattern() {
+    static const Pattern pattern = NameBesidePattern(kPassingMarker);
+    return pattern;
+}
+
+bool IsPassingName(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name.contains(QLatin1String(kPassingMarker)) && PassingFilePattern().name.match(name).hasMatch();
+}
+
+QStringList FindLeftovers(const QString& folder, const Pattern& pattern) {
+    QStringList found;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
-        return 0;
+        return found;
     const int folderFd = ::dirfd(dir);
-    int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         if (!std::strstr(entry->d_name, kMarker))
             continue;
@@ -148,31 +173,46 @@ int RemoveLeftovers(const QString& folder, const Pattern& pattern) {
         struct stat info {};
         if (!match.hasMatch() || ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        if (!HasKind(info, pattern.kind) || !IsStale(match, info))
-            continue;
-        if (Remove(folder, name, folderFd, entry->d_name, pattern.kind))
-            ++removed;
+        if (HasKind(info, pattern.kind) && IsStale(match, info))
+            found << name;
     }
     ::closedir(dir);
+    return found;
+}
+
+bool RemoveLeftover(const QString& folder, const QString& name, const Pattern& pattern) {
+    const QString path = QDir(folder).filePath(name);
+    if (pattern.kind == EntryKind::Folder) // links inside are removed, not followed
+        return QDir(path).removeRecursively();
+    return ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
+int RemoveLeftovers(const QString& folder, const Pattern& pattern) {
+    int removed = 0;
+    for (const QString& name : FindLeftovers(folder, pattern))
+        if (RemoveLeftover(folder, name, pattern))
+            ++removed;
     return removed;
 }
 
-void RemoveLeftoverTemporariesBeforeWriting(const QString& folder) {
-    static QMutex mutex;
-    static QHash<QString, qint64> swept; // folder: when, in seconds of the steady clock
+bool SweepSchedule::Due(const QString& folder) {
     const qint64 now =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
                     .count();
-    {
-        QMutexLocker lock(&mutex);
-        const auto found = swept.constFind(folder);
-        if (found != swept.constEnd() && now - found.value() < kSweepAgainSeconds)
-            return;
-        if (swept.size() >= kRememberedFolders)
-            swept.clear();
-        swept.insert(folder, now);
-    }
-    RemoveLeftovers(folder, TemporaryFilePattern());
+    QMutexLocker lock(&m_mutex);
+    const auto found = m_swept.constFind(folder);
+    if (found != m_swept.constEnd() && now - found.value() < kSweepAgainSeconds)
+        return false;
+    if (m_swept.size() >= kRememberedFolders)
+        m_swept.clear();
+    m_swept.insert(folder, now);
+    return true;
+}
+
+void RemoveLeftoverTemporariesBeforeWriting(const QString& folder) {
+    static SweepSchedule schedule;
+    if (schedule.Due(folder))
+        RemoveLeftovers(folder, TemporaryFilePattern());
 }
 
 } // namespace leftovers

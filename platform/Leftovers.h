@@ -18,8 +18,11 @@
 // user's file of a similar name, a link, an entry of another kind, a folder
 // of another user, an entry whose maker cannot be told. A leftover that
 // cannot be removed stays, silently: the next sweep tries again.
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 namespace leftovers {
 
@@ -62,8 +65,42 @@ QString TemporaryNameBeside(const QString& target);
 // The pattern of those names.
 const Pattern& TemporaryFilePattern();
 
+// A new passing name beside target: where a print output file is written
+// whole and waits, recorded, to take target's name,
+// ".<name>.quenvar-pass-<pid>-<start>-<machine>@<host>.XXXXXX". No sweep of
+// temporaries (the one before a write, nor an earlier release's) takes it
+// for one of them: a passing file a record names stays until the record is
+// judged, and the print files' own sweep (orders' engine) removes only the
+// passing files no record names.
+QString PassingNameBeside(const QString& target);
+
+// The pattern of those names.
+const Pattern& PassingFilePattern();
+
+// Whether the path's name is a passing name (of the pattern above).
+bool IsPassingName(const QString& path);
+
+// The names of the leftovers of pattern in folder (see above), none
+// removed.
+QStringList FindLeftovers(const QString& folder, const Pattern& pattern);
+
+// Removes the entry of the folder, of the pattern's kind.
+bool RemoveLeftover(const QString& folder, const QString& name, const Pattern& pattern);
+
 // Removes the leftovers of pattern in folder; returns how many went.
 int RemoveLeftovers(const QString& folder, const Pattern& pattern);
+
+// Whether a sweep of the folder is due in this process: the first time it
+// is asked for the folder, and again an hour after its last sweep; the
+// asks between cost a look-up. One schedule per kind of sweep.
+class SweepSchedule {
+public:
+    bool Due(const QString& folder);
+
+private:
+    QMutex m_mutex;
+    QHash<QString, qint64> m_swept; // folder: when, in seconds of the steady clock
+};
 
 // Removes the leftover temporary files in folder the first time this process
 // writes there, and again when it writes there an hour later; the calls

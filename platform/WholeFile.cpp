@@ -118,6 +118,9 @@ bool WholeFile::open(OpenMode mode) {
     m_error = 0;
     m_target = m_path;
     m_direct = false;
+    m_inPlace = leftovers::IsPassingName(m_path);
+    if (m_inPlace)
+        return OpenInPlace(mode);
     struct stat info {};
     mode_t keptMode = 0; // a replaced file's permissions stay
     const QByteArray name = QFile::encodeName(m_path);
@@ -157,6 +160,21 @@ bool WholeFile::open(OpenMode mode) {
     }
     m_temporary.clear();
     return Failed(EEXIST);
+}
+
+bool WholeFile::OpenInPlace(OpenMode mode) {
+    // A passing name is new and the program's own: a second hidden name
+    // beside it would be one more leftover to a kill.
+    leftovers::RemoveLeftoverTemporariesBeforeWriting(QFileInfo(m_path).absolutePath());
+    int error = InjectedError(Step::Create);
+    if (error == 0) {
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        error = m_fd < 0 ? errno : 0;
+    }
+    if (error != 0)
+        return Failed(error);
+    m_temporary = m_path; // removed with a failure
+    return QIODevice::open(WriteOnly | Unbuffered | (mode & Text));
 }
 
 qint64 WholeFile::readData(char*, qint64) {
@@ -207,12 +225,17 @@ bool WholeFile::Commit() {
     if (error != 0)
         return Failed(error);
 
-    error = RenameFile(m_temporary, m_target, m_placing);
-    if (error != 0)
-        return Failed(error);
+    if (!m_inPlace) {
+        error = RenameFile(m_temporary, m_target, m_placing);
+        if (error != 0)
+            return Failed(error);
+    }
     m_temporary.clear();
     QIODevice::close();
-    SyncFolderOf(m_target);
+    // A passing file's entry is made durable with the rename that gives
+    // the file its name.
+    if (!m_inPlace)
+        SyncFolderOf(m_target);
     return true;
 }
 

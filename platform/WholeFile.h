@@ -19,7 +19,11 @@
 // permissions; a new one gets those the umask leaves. A symbolic link at the
 // target stays: the file it names is replaced. A device or pipe at the
 // target (/dev/null, /dev/full) is written in place, as it cannot be
-// replaced by a file.
+// replaced by a file. A target that is itself a passing name
+// (leftovers::PassingNameBeside), a new hidden name of the program's own
+// that waits to be renamed, is written in place too: created where no file
+// has the name, synced and closed at Commit, removed by a failure; its
+// folder is made durable by the rename that follows.
 //
 // The first failure ends the file: the temporary file is removed, the
 // target stays as it was, Error() holds the system's errno of that failure
@@ -106,6 +110,8 @@ protected:
 
 private:
     bool CommitDirect();
+    // Opens a passing name itself for writing (see above).
+    bool OpenInPlace(OpenMode mode);
     bool Failed(int error);
     void RemoveTemporary();
 
@@ -113,7 +119,8 @@ private:
     Placing m_placing;
     QString m_target; // m_path, or the file a link there names
     QString m_temporary;
-    bool m_direct = false; // the target is a device: written in place
+    bool m_direct = false;  // the target is a device: written in place
+    bool m_inPlace = false; // the target is a passing name: written in place, no rename
     int m_fd = -1;
     int m_error = 0;
 };

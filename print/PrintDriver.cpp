@@ -17,6 +17,7 @@
 #include "print/PumpMessages.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <functional>
 #include <map>
@@ -106,10 +107,10 @@ public:
         WatchPageFiles();
     }
     ~QuenvarPrint() {
-        if (m_marksAtOnce) {
-            m_backEnd.SetPageFilesListener(nullptr);
-            m_backEnd.SetPageFilesPlacingListener(nullptr);
-        }
+        m_backEnd.SetPageFilesListener(nullptr);
+        m_backEnd.SetPageFilesPlacingListener(nullptr);
+        m_backEnd.SetPageFilesOwnerListener(nullptr);
+        m_backEnd.SetPageFilesRetargetListener(nullptr);
         m_backEnd.SetJobFileListener(nullptr);
     }
     QuenvarPrint(const QuenvarPrint&) = delete;
@@ -125,6 +126,10 @@ public:
     // The descriptions of the component pages that came out whole and were
     // marked so (or, ticked pages, came out whole), in their order.
     const QStringList& PagesOut() const { return m_pagesOut; }
+    // The components whose files were recorded, and of those the ones whose
+    // pages were not finished.
+    QStringList RecordedComponents() const { return m_recordedComponents.values(); }
+    QStringList UnfinishedRecordedComponents() const { return (m_recordedComponents - m_addedComponents).values(); }
 
 private:
     class ItemStream : public PrintItemStream {
@@ -211,10 +216,14 @@ private:
     void MarkWholePage(int position);
     // Records the files of the page at the position, or of the job's file,
     // with the components they print before they take their names (so that
-    // a run killed before the mark leaves the record, PrintEngine.h); throws
-    // when they cannot be recorded, which fails the page or the job.
-    void RecordPageFiles(int position, const std::vector<FilePlacing>& files);
-    void RecordJobFile(const FilePlacing& file);
+    // a run killed before the mark leaves the record, PrintEngine.h);
+    // answers whether they were recorded (an order header's or item strip's
+    // are not); throws when they cannot be, which fails the page or the job.
+    bool RecordPageFiles(int position, const std::vector<FilePlacing>& files);
+    bool RecordJobFile(const FilePlacing& file);
+    // Whether the file at path is the own earlier print of the component the
+    // page at the position prints (an order header or item strip has none).
+    bool IsEarlierPrint(int position, const QString& path);
     // Prints the component's page, awaiting its files when they mark it.
     bool PrintComponentPage(PrintablePage& page, const QString& componentKey, int copies);
 
@@ -249,6 +258,9 @@ private:
         QString description;
     };
     std::map<int, PageUnderWay> m_awaitingFiles; // by page position
+    std::map<int, QString> m_pageComponents;     // page position -> component key, recorded with its files
+    QSet<QString> m_recordedComponents;          // those whose files were recorded
+    QSet<QString> m_addedComponents;             // those remembered to be marked at the run's end
     QString m_pendingOrder;
     // The jobs' documents, kept for the run: the sources of every order and
     // item of a job read its orders once a run rather than once each.
@@ -312,6 +324,7 @@ RunOutcome QuenvarPrint::RunPerOrder() {
         }
         const std::unique_ptr<CInfoSource> jobSource = m_engine.MakeOrderDetailsSource(key);
         m_pendingOrder.clear();
+        m_jobComponents.clear(); // the order's file records the order's components alone
         bool orderFailed = !m_backEnd.Start(key, &m_progress, jobSource.get(), total);
         if (!orderFailed) {
             m_countOnly = false;
@@ -508,6 +521,7 @@ bool QuenvarPrint::PackageStream::Component(int productType, const QString& comp
     if (!m_run.m_countOnly && !m_run.m_specificPages && m_run.m_componentPages && !m_run.m_marksAtOnce &&
         !m_run.m_paperFit.Waits(componentKey)) {
         m_run.m_engine.AddPrintedComponent(componentKey);
+        m_run.m_addedComponents.insert(componentKey);
         ++m_run.m_addedSinceMark;
         m_run.m_jobComponents << componentKey;
         if (m_run.m_marksEachJob)
@@ -558,30 +572,46 @@ bool QuenvarPrint::OutputComponent(int kind, const QString& componentKey, int co
 
 void QuenvarPrint::WatchPageFiles() {
     m_marksAtOnce = m_backEnd.WritesPageFiles();
-    if (m_marksAtOnce) {
-        m_backEnd.SetPageFilesPlacingListener(
-                [this](int position, const std::vector<FilePlacing>& files) { RecordPageFiles(position, files); });
+    if (m_marksAtOnce)
         m_backEnd.SetPageFilesListener([this](int position) { MarkWholePage(position); });
-    }
-    m_backEnd.SetJobFileListener([this](const FilePlacing& file) { RecordJobFile(file); });
+    // Every file a back-end names as it is written (page files, a plug-in's
+    // files) is recorded, whenever its component is marked.
+    m_backEnd.SetPageFilesPlacingListener(
+            [this](int position, const std::vector<FilePlacing>& files) { return RecordPageFiles(position, files); });
+    m_backEnd.SetPageFilesOwnerListener(
+            [this](int position, const QString& path) { return IsEarlierPrint(position, path); });
+    m_backEnd.SetPageFilesRetargetListener([this](const FilePlacing& file) { m_engine.RetargetPrintFile(file); });
+    m_backEnd.SetJobFileListener([this](const FilePlacing& file) { return RecordJobFile(file); });
 }
 
-void QuenvarPrint::RecordPageFiles(int position, const std::vector<FilePlacing>& files) {
-    const auto awaited = m_awaitingFiles.find(position);
-    // Not an order header or item strip, nor a ticked page.
-    if (awaited != m_awaitingFiles.end() && !awaited->second.componentKey.isEmpty())
-        m_engine.RecordPrintFiles({awaited->second.componentKey}, files);
+bool QuenvarPrint::RecordPageFiles(int position, const std::vector<FilePlacing>& files) {
+    const auto component = m_pageComponents.find(position);
+    if (component == m_pageComponents.end())
+        return false;
+    m_recordedComponents.insert(component->second); // a throw may come after the record
+    return m_engine.RecordPrintFiles({component->second}, files);
 }
 
-void QuenvarPrint::RecordJobFile(const FilePlacing& file) {
+bool QuenvarPrint::RecordJobFile(const FilePlacing& file) {
     // The components the job's file prints, marked once it has its name.
-    if (!m_jobComponents.isEmpty())
-        m_engine.RecordPrintFiles(m_jobComponents, {file});
+    if (m_jobComponents.isEmpty())
+        return false;
+    for (const QString& key : m_jobComponents)
+        m_recordedComponents.insert(key);
+    return m_engine.RecordPrintFiles(m_jobComponents, {file});
+}
+
+bool QuenvarPrint::IsEarlierPrint(int position, const QString& path) {
+    const auto component = m_pageComponents.find(position);
+    return component != m_pageComponents.end() && m_engine.IsEarlierPrintOf(component->second, path);
 }
 
 bool QuenvarPrint::PrintComponentPage(PrintablePage& page, const QString& componentKey, int copies) {
     const int position = m_pagePosition++;
-    // Ticked pages of specific pages are printed again, not marked.
+    // Ticked pages of specific pages are printed again, neither recorded nor
+    // marked.
+    if (!m_specificPages)
+        m_pageComponents[position] = componentKey;
     if (m_marksAtOnce)
         m_awaitingFiles[position] = {m_specificPages ? QString() : componentKey, m_backEnd.GetPageDescription(&page)};
     try {
@@ -774,6 +804,7 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     RunOutcome outcome = RunOutcome::Failed;
     bool marksAtOnce = false;
     QStringList pagesOut;
+    QStringList recorded;
     {
         QuenvarPrint run(document, *engine, *guard.backEnd, *guard.progress, selected, !showDialog);
         const bool perOrder =
@@ -781,6 +812,11 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
         outcome = perOrder ? run.RunPerOrder() : run.RunSingleJob();
         marksAtOnce = run.MarksAtOnce();
         pagesOut = run.PagesOut();
+        recorded = run.RecordedComponents();
+        // A run that marks at its end prints a page cut short again, as
+        // before records were kept: its records go, whatever is marked.
+        if (!marksAtOnce)
+            engine->ForgetPrintFiles(run.UnfinishedRecordedComponents());
     }
     guard.ReleaseEngine();
     const bool failed = outcome == RunOutcome::Failed;
@@ -790,6 +826,16 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     };
     const QString failureNote = marksAtOnce ? printedBefore(kFailure) : QString();
 
+    // A run that marks at its end and does not decides that its components
+    // are not printed: the records of their files go too. Those of pages
+    // marked as their files became whole stay, for the settling to decide a
+    // mark that failed.
+    const auto unprinted = [&] {
+        if (!marksAtOnce)
+            engine->ForgetPrintFiles(recorded);
+        engine->ClearPrintedComponents();
+    };
+
     // A page whose file was still being written when the operator aborted
     // may have failed after it was counted: such a run is a failure, and
     // none of its pages is offered as printed. Output of page files has
@@ -798,15 +844,15 @@ bool PrintDocument(CTheDocument& document, bool showDialog) {
     // has marked the orders whose files it closed whole.
     if (IsPrintAborted() && !guard.backEnd->HasError()) {
         if (guard.backEnd->DiscardsUnfinishedJob()) {
-            engine->ClearPrintedComponents();
+            unprinted();
             ShowMessage(kAbortedFileDeleted + QLatin1Char('\n') + printedBefore(kAbort));
         } else if (engine->HasPrintedComponents() && AskOperator({nullptr, kMarkQuestion, false}))
             MarkPrintedReported(*engine);
         else
-            engine->ClearPrintedComponents();
+            unprinted();
     } else if (failed) {
         guard.backEnd->ReportError(failureNote);
-        engine->ClearPrintedComponents();
+        unprinted();
     } else if (outcome == RunOutcome::Declined) {
         // The operator chose not to print pages that would be cut off:
         // nothing went out, nothing is marked.

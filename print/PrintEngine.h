@@ -134,16 +134,43 @@ public:
     virtual QStringList MarkPrinted(bool printed) = 0;
 
     // Records, before output files take their names, that they print the
-    // components: a run killed before the components are marked leaves the
-    // records. Throws when they cannot be recorded; the files then do not
-    // take their names. The base records nothing.
-    virtual void RecordPrintFiles(const QStringList& /*componentKeys*/, const std::vector<FilePlacing>& /*files*/) {}
+    // components, each with its passing name and its own: a run killed or
+    // failed before the components are marked leaves the records. Answers
+    // whether it recorded them (the base records nothing). Throws when they
+    // cannot be recorded; the files then do not take their names, and as the
+    // records may have been made, they are left to them.
+    virtual bool RecordPrintFiles(const QStringList& /*componentKeys*/, const std::vector<FilePlacing>& /*files*/) {
+        return false;
+    }
+    // A recorded file takes another name than its record's (another
+    // workstation took that name meanwhile): the record names the new one,
+    // file.path, by the file's passing name. Throws when it cannot.
+    virtual void RetargetPrintFile(const FilePlacing& /*file*/) {}
+    // Whether the file at path is the component's own earlier print, which
+    // a new print of it may replace: its record is the component's and the
+    // file is the one recorded. The base cannot tell, and answers no.
+    virtual bool IsEarlierPrintOf(const QString& /*componentKey*/, const QString& /*path*/) { return false; }
+    // Forgets the records this process made of the components' files, as a
+    // run that marks at its end decided they are not printed (it failed, the
+    // operator answered no, or the component's page was cut short): their
+    // files stay, unprinted, as before records were kept. Nothing is thrown;
+    // a record that cannot be forgotten is left to the next settling.
+    virtual void ForgetPrintFiles(const QStringList& /*componentKeys*/) {}
     // Settles the records runs of this workstation left that ended without
-    // marking their components (killed, or a mark that failed): a component
-    // each of whose recorded files is whole under its name is marked
-    // printed; of the others, the recorded files that took a free name are
-    // removed. Called before a run, while no run of this process is under
-    // way. The base has none.
+    // marking their components (killed, or a mark that failed or whose
+    // answer was lost). Each file's fate is read from its record: under its
+    // name with its identity (renamed), under its passing name (never
+    // renamed), neither while its folder is there (renamed and taken away:
+    // it left whole), or its folder away (the record is kept for a later
+    // settling). A component whose files were all renamed is marked printed,
+    // also when some left; one none of whose files left and some never took
+    // their names is undone (its passing files and the files that took a
+    // free name removed, its records dropped); one some of whose files left
+    // and others never took their names has the rest named and is marked;
+    // one whose files were recorded one by one and not all written (a kill
+    // cut the page short) is forgotten, its passing files removed, and
+    // printed again. Called before a run, while no run of this process is
+    // under way. The base has none.
     virtual void SettlePrintFiles() {}
 };
 

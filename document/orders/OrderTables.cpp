@@ -362,13 +362,43 @@ QByteArray SetPageComponentStatus() {
 // ---- Print files --------------------------------------------------------------
 
 RowsInsert InsertComponentFiles() {
-    return {"INSERT INTO OrderComponentFiles (OrderComponentID,Writer,FilePath,FileIdentity,TookFreeName) VALUES ",
-            "(?,?,?,?,?)", QByteArray()};
+    return {"INSERT INTO OrderComponentFiles (OrderComponentID,Writer,FilePath,PassingPath,FileIdentity,TookFreeName,"
+            "PageFiles) VALUES ",
+            "(?,?,?,?,?,?,?)", QByteArray()};
 }
 
 std::vector<sql::Value> ComponentFileValues(const ComponentFileRow& row) {
-    return {sql::Value::FromText(row.componentId), sql::Value::FromText(row.writer), sql::Value::FromText(row.path),
-            sql::Value::FromText(row.identity), sql::Value(row.tookFreeName ? 1 : 0)};
+    return {sql::Value::FromText(row.componentId),
+            sql::Value::FromText(row.writer),
+            sql::Value::FromText(row.path),
+            sql::Value::FromText(row.passing),
+            sql::Value::FromText(row.identity),
+            sql::Value(row.tookFreeName ? 1 : 0),
+            sql::Value(row.pageFiles)};
+}
+
+void RetargetComponentFiles(sql::Server& connection, const QString& writer, const QString& passing,
+                            const QString& path) {
+    Run(connection,
+        "UPDATE OrderComponentFiles SET FilePath=? WHERE Settled=0 AND PassingPath=? AND Writer=? AND PassingPath<>''",
+        {sql::Value::FromText(path), sql::Value::FromText(passing), sql::Value::FromText(writer)});
+}
+
+void ForgetComponentFiles(sql::Server& connection, const QString& writer, const QStringList& componentIds) {
+    if (componentIds.isEmpty())
+        return;
+    QByteArray list;
+    for (const QString& id : componentIds) {
+        bool number = false;
+        const qulonglong value = id.toULongLong(&number);
+        if (number) // the ids are the engine's keys: numbers
+            list += (list.isEmpty() ? "" : ",") + QByteArray::number(value);
+    }
+    if (list.isEmpty())
+        return;
+    Run(connection,
+        "DELETE FROM OrderComponentFiles WHERE Settled=0 AND Writer=? AND OrderComponentID IN (" + list + ")",
+        {sql::Value::FromText(writer)});
 }
 
 void DeleteComponentFiles(sql::Server& connection, const std::vector<quint32>& fileIds) {

@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -202,23 +203,36 @@ void MarkRetouchingDone(sql::Server& connection, const sql::Value& orderId, cons
 
 // A print run's output file about to take its name, recorded with a
 // component it prints (OrderComponentFiles): who writes it (host and
-// process), its path, its identity (FileIdentity) and whether no file had
-// its name; the id and whether a status write settled it, as read.
+// process), its path, the passing name it waits under (empty in rows of
+// earlier programs), its identity (FileIdentity), whether no file had its
+// name and how many files its page is written as where they are recorded
+// one by one (0: the page's records are all its files); the id and whether
+// a status write settled it, as read. A settled row stays as the mark of
+// the file its component printed.
 struct ComponentFileRow {
     quint32 fileId = 0;
     QString componentId;
     QString writer;
     QString path;
+    QString passing;
     QString identity;
     bool tookFreeName = false;
+    int pageFiles = 0;
     bool settled = false;
 };
 // The rows of files about to take their names: component id, writer, path,
-// identity, took a free name.
+// passing path, identity, took a free name, page files.
 RowsInsert InsertComponentFiles();
 // The values of a row of InsertComponentFiles in its order.
 std::vector<sql::Value> ComponentFileValues(const ComponentFileRow& row);
-// Their read: ReadComponentFiles (OrderTablesReads.h).
+// Their reads: ReadUnsettledComponentFiles, ReadSettledComponentFiles and
+// ReadRecordedPassingPaths (OrderTablesReads.h).
+// The writer's unsettled rows of the file waiting under passing name path
+// instead, as the file takes that name.
+void RetargetComponentFiles(sql::Server& connection, const QString& writer, const QString& passing,
+                            const QString& path);
+// The writer's unsettled rows of the components removed, in one statement.
+void ForgetComponentFiles(sql::Server& connection, const QString& writer, const QStringList& componentIds);
 // The rows of the ids removed, in one statement.
 void DeleteComponentFiles(sql::Server& connection, const std::vector<quint32>& fileIds);
 

@@ -6,6 +6,7 @@
 #include "base/sql/Value.h"
 #include "document/orders/OrderCodes.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace ordertables {
@@ -220,30 +221,78 @@ void ReadComponentRow(sql::Server& connection, const QByteArray& detailColumns, 
 
 // ---- Print files -----------------------------------------------------------------
 
-std::vector<ComponentFileRow> ReadComponentFiles(sql::Server& connection) {
-    const auto result = connection.Execute("SELECT FileID,OrderComponentID,Writer,FilePath,FileIdentity,TookFreeName,"
-                                           "Settled FROM OrderComponentFiles ORDER BY FileID");
+namespace {
+
+const char* const kComponentFileColumns =
+        "SELECT FileID,OrderComponentID,Writer,FilePath,PassingPath,FileIdentity,TookFreeName,PageFiles,Settled FROM "
+        "OrderComponentFiles ";
+
+std::vector<ComponentFileRow> ComponentFileRows(sql::Result& result) {
     std::vector<ComponentFileRow> rows;
-    while (result && result->Next()) {
+    while (result.Next()) {
         ComponentFileRow row;
         sql::Value value;
-        result->Get(0, &value);
+        result.Get(0, &value);
         row.fileId = static_cast<quint32>(value.ToInt());
-        result->Get(1, &value);
+        result.Get(1, &value);
         row.componentId = value.ToQString();
-        result->Get(2, &value);
+        result.Get(2, &value);
         row.writer = value.ToQString();
-        result->Get(3, &value);
+        result.Get(3, &value);
         row.path = value.ToQString();
-        result->Get(4, &value);
+        result.Get(4, &value);
+        row.passing = value.ToQString();
+        result.Get(5, &value);
         row.identity = value.ToQString();
-        result->Get(5, &value);
+        result.Get(6, &value);
         row.tookFreeName = value.ToInt() != 0;
-        result->Get(6, &value);
+        result.Get(7, &value);
+        row.pageFiles = value.ToInt();
+        result.Get(8, &value);
         row.settled = value.ToInt() != 0;
         rows.push_back(row);
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<ComponentFileRow> ReadUnsettledComponentFiles(sql::Server& connection) {
+    const auto result = connection.Execute(QByteArray(kComponentFileColumns) + "WHERE Settled=0 ORDER BY FileID");
+    return result ? ComponentFileRows(*result) : std::vector<ComponentFileRow>();
+}
+
+std::vector<ComponentFileRow> ReadSettledComponentFiles(sql::Server& connection, const QString& path) {
+    const std::unique_ptr<sql::PreparedStmt> statement =
+            connection.Prepare(QByteArray(kComponentFileColumns) + "WHERE FilePath=? AND Settled=1 ORDER BY FileID", 1);
+    statement->BindValue(0, sql::Value::FromText(path));
+    const std::unique_ptr<sql::Result> result = statement->Execute();
+    std::vector<ComponentFileRow> rows = result ? ComponentFileRows(*result) : std::vector<ComponentFileRow>();
+    // The column's collation folds case; a path does not.
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const ComponentFileRow& row) { return row.path != path; }),
+               rows.end());
+    return rows;
+}
+
+QSet<QString> ReadRecordedPassingPaths(sql::Server& connection, const QStringList& passingPaths) {
+    QSet<QString> recorded;
+    if (passingPaths.isEmpty())
+        return recorded;
+    QByteArray marks;
+    for (int i = 0; i < passingPaths.size(); ++i)
+        marks += i == 0 ? "?" : ",?";
+    const std::unique_ptr<sql::PreparedStmt> statement = connection.Prepare(
+            "SELECT PassingPath FROM OrderComponentFiles WHERE Settled=0 AND PassingPath IN (" + marks + ")",
+            passingPaths.size());
+    for (int i = 0; i < passingPaths.size(); ++i)
+        statement->BindValue(i, sql::Value::FromText(passingPaths.at(i)));
+    const std::unique_ptr<sql::Result> result = statement->Execute();
+    while (result && result->Next()) {
+        sql::Value value;
+        result->Get(0, &value);
+        recorded.insert(value.ToQString());
+    }
+    return recorded;
 }
 
 } // namespace ordertables

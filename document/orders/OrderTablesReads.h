@@ -13,6 +13,8 @@
 #include "document/orders/OrderTables.h"
 
 #include <QByteArray>
+#include <QSet>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -239,8 +241,12 @@ QByteArray OrderJob();
 
 // ---- Print files -----------------------------------------------------------------
 
-// Every recorded print file (OrderComponentFiles), settled or not, in id
-// order.
-std::vector<ComponentFileRow> ReadComponentFiles(sql::Server& connection);
+// The recorded print files (OrderComponentFiles) no status write settled
+// yet, in id order.
+std::vector<ComponentFileRow> ReadUnsettledComponentFiles(sql::Server& connection);
+// The settled rows of the path: the marks of the files printed under it.
+std::vector<ComponentFileRow> ReadSettledComponentFiles(sql::Server& connection, const QString& path);
+// Those of the passing paths that an unsettled row names.
+QSet<QString> ReadRecordedPassingPaths(sql::Server& connection, const QStringList& passingPaths);
 
 } // namespace ordertables

@@ -294,19 +294,37 @@ public:
 
     // ---- Print files (QuenvarPrintFiles.cpp) ----------------------------------------
     // Records the output files about to take their names with the
-    // components they print, as written by this process, in one statement
-    // per fifty rows; throws what the database throws.
+    // components they print, as written by this process, each with its
+    // passing name, in one statement per fifty rows; throws what the
+    // database throws. The folders they go to are swept of passing files no
+    // record names, whose writers ended (once an hour each).
     void RecordPrintFiles(const QStringList& componentKeys, const std::vector<FilePlacing>& files);
+    // This process's unsettled records of the file waiting under
+    // file.passing name file.path instead; throws what the database throws.
+    void RetargetPrintFile(const FilePlacing& file);
+    // Whether the file at path is the component's own earlier print: a
+    // settled record of the component names the path with the identity of
+    // the file there now. Settled records of the path whose file is gone or
+    // another are dropped on the way. False when the database cannot tell.
+    bool IsEarlierPrintOf(const QString& componentKey, const QString& path);
+    // Drops this process's unsettled records of the components' files; a
+    // failure leaves them to the next settling.
+    void ForgetPrintFiles(const QStringList& componentKeys);
     // Settles the records of runs of this host that ended (their process
-    // runs no more) and of this process's earlier runs: a component each of
-    // whose recorded files is under its name with its identity is marked
-    // printed (in the tree too when it holds it); of the others' files, those
-    // that took a free name are removed; the records go, and so do those a
-    // status write settled. Another process's records that may still be
-    // written are left. Only while this process has no print run under way
-    // (Start, and the print driver before a run). A failure leaves what is
-    // not settled for the next time: the run that follows meets the
-    // server's state and reports it.
+    // runs no more) and of this process's earlier runs, by each file's fate
+    // as the print engine's interface says (PrintEngine.h): marked printed
+    // (in the tree too when it holds it), undone, completed and marked,
+    // forgotten when cut short, or kept while a folder is away. A record an earlier program wrote, which
+    // names no passing file, marks its component when its files are in
+    // place and is dropped otherwise. Marked records stay, settled, as the
+    // marks of the files their components printed. Another process's
+    // records that may still be written are left. A settling that judged a
+    // run that ended, or the first of the process, also removes the private
+    // temporary folders of processes that ended (a killed run's half-written
+    // PDF). Only while this process has no print run under way (Start, and
+    // the print driver before a run). A failure leaves what is not settled
+    // for the next time: the run that follows meets the server's state and
+    // reports it.
     void SettlePrintFiles();
 
     // ---- Identified items (Quenvar.cpp) ------------------------------------------

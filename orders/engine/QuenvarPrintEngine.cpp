@@ -142,8 +142,21 @@ QStringList CQuenvarPrintEngine::MarkPrinted(bool printed) {
     return m_engine->MarkPrinted(printed);
 }
 
-void CQuenvarPrintEngine::RecordPrintFiles(const QStringList& componentKeys, const std::vector<FilePlacing>& files) {
+bool CQuenvarPrintEngine::RecordPrintFiles(const QStringList& componentKeys, const std::vector<FilePlacing>& files) {
     m_engine->RecordPrintFiles(componentKeys, files);
+    return true;
+}
+
+void CQuenvarPrintEngine::RetargetPrintFile(const FilePlacing& file) {
+    m_engine->RetargetPrintFile(file);
+}
+
+bool CQuenvarPrintEngine::IsEarlierPrintOf(const QString& componentKey, const QString& path) {
+    return m_engine->IsEarlierPrintOf(componentKey, path);
+}
+
+void CQuenvarPrintEngine::ForgetPrintFiles(const QStringList& componentKeys) {
+    m_engine->ForgetPrintFiles(componentKeys);
 }
 
 void CQuenvarPrintEngine::SettlePrintFiles() {

@@ -44,7 +44,10 @@ public:
     bool HasPrintedComponents() override;
     void ClearPrintedComponents() override;
     QStringList MarkPrinted(bool printed) override;
-    void RecordPrintFiles(const QStringList& componentKeys, const std::vector<FilePlacing>& files) override;
+    bool RecordPrintFiles(const QStringList& componentKeys, const std::vector<FilePlacing>& files) override;
+    void RetargetPrintFile(const FilePlacing& file) override;
+    bool IsEarlierPrintOf(const QString& componentKey, const QString& path) override;
+    void ForgetPrintFiles(const QStringList& componentKeys) override;
     void SettlePrintFiles() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/Leftovers.h"
 #include "platform/ProcessMark.h"
 #include "platform/WholeFile.h"
+#include "tests/support/KilledWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,17 @@ TEST(LeftoversTest, ATemporaryNameIsHiddenOursAndWithinTheSystemsLimit) {
         EXPECT_EQ(match.captured(QStringLiteral("host")), leftovers::HostTag());
         EXPECT_NE(name, leftovers::TemporaryNameBeside(target));
     }
+    // A passing name is of its own pattern, which the sweep of temporaries
+    // never takes for one of its own, and the other way round.
+    const QString passing =
+            QFileInfo(leftovers::PassingNameBeside(dir.filePath(QStringLiteral("13(1).jpg")))).fileName();
+    const QString temporary =
+            QFileInfo(leftovers::TemporaryNameBeside(dir.filePath(QStringLiteral("13(1).jpg")))).fileName();
+    EXPECT_TRUE(leftovers::PassingFilePattern().name.match(passing).hasMatch()) << passing.toStdString();
+    EXPECT_FALSE(leftovers::TemporaryFilePattern().name.match(passing).hasMatch()) << passing.toStdString();
+    EXPECT_FALSE(leftovers::PassingFilePattern().name.match(temporary).hasMatch()) << temporary.toStdString();
+    EXPECT_TRUE(leftovers::IsPassingName(dir.filePath(passing)));
+    EXPECT_FALSE(leftovers::IsPassingName(dir.filePath(temporary)));
     EXPECT_TRUE(leftovers::ProcessRuns(::getpid()));
     EXPECT_TRUE(leftovers::ProcessRuns(kRunningProcess));
     EXPECT_FALSE(leftovers::ProcessRuns(EndedProcessId()));
@@ -109,6 +121,8 @@ TEST(LeftoversTest, TheFirstWriteIntoAFolderRemovesOnlyStaleTemporariesOfOurs) {
             OwnTemporaryName(QStringLiteral("longer-random.jpg"), ended, here, "AbC1234"),
             OwnTemporaryName(QStringLiteral("a-folder"), ended, here),
             OwnTemporaryName(QStringLiteral("a-link.jpg"), ended, here),
+            // A passing file waits for its record to be judged.
+            QStringLiteral(".passing.jpg.quenvar-pass-%1@%2.AbC123").arg(ended).arg(here),
     };
     const QString removed[] = {
             OwnTemporaryName(QStringLiteral("ended.jpg"), ended, here),
@@ -146,25 +160,7 @@ TEST(LeftoversTest, TheFirstWriteIntoAFolderRemovesOnlyStaleTemporariesOfOurs) {
 TEST(LeftoversTest, AKilledWritersTemporaryGoesAtTheNextWriteThere) {
     QTemporaryDir dir;
     const QString page = dir.filePath(QStringLiteral("page.jpg"));
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        WholeFile file(page);
-        const bool written = file.open(QIODevice::WriteOnly) && file.write("half a page") > 0;
-        const char done = written ? 'w' : 'f';
-        if (::write(pipeFds[1], &done, 1) != 1)
-            ::_exit(1);
-        ::pause(); // killed here, before the commit
-        ::_exit(0);
-    }
-    char done = 0;
-    ASSERT_EQ(::read(pipeFds[0], &done, 1), 1);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-    ASSERT_EQ(done, 'w');
+    ASSERT_TRUE(testsupport::KillWriterBeforeCommit(page));
     ASSERT_EQ(LeftoverEntries(dir.path()).size(), 1) << "the killed writer's temporary";
 
     ASSERT_TRUE(WholeFile::Write(page, "page"));

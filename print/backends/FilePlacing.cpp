@@ -1,5 +1,6 @@
 #include "print/backends/FilePlacing.h"
 
+#include "base/PathUtils.h"
 #include "platform/FileIdentity.h"
 
 #include <QFileInfo>
@@ -17,4 +18,16 @@ FilePlacing DescribePlacing(const QString& passing, const QString& path, bool id
 bool NameTaken(const QString& path) {
     const QFileInfo entry(path);
     return entry.exists() || entry.isSymLink();
+}
+
+QString FreeNameBeside(const QString& path) {
+    if (!NameTaken(path))
+        return path;
+    const QString extension = GetFileExtension(path);
+    const QString stem = path.left(path.size() - extension.size());
+    for (int count = 2;; ++count) {
+        const QString name = stem + QString::number(count) + extension;
+        if (!NameTaken(name))
+            return name;
+    }
 }

@@ -91,8 +91,9 @@ int CPrintTo::PageNumber(PrintablePage* page, int copies) {
     CPrint& settings = CPrint::Instance();
     const QString folder = AddTrailingSeparator(settings.GetOutputPath());
     int number = settings.FilenameNextNo;
-    while (NumberTaken(folder, page, copies, number))
+    while (!m_numbers.Free(folder, settings.FilenamePre, number) || NumberTaken(folder, page, copies, number))
         ++number;
+    m_numbers.Use(number);
     settings.FilenameNextNo = number; // the page's end moves it on
     m_numberedTicket = m_pageTicket;
     m_pageNumber = number;
@@ -133,9 +134,7 @@ QString CPrintTo::NumberedCopyPath(const QString& path, int copy) {
 }
 
 QString CPrintTo::PassingName(const QString& path) {
-    // The program's own temporary pattern: a run killed before the rename
-    // leaves a name the next write into the folder knows to remove.
-    return leftovers::TemporaryNameBeside(path);
+    return leftovers::PassingNameBeside(path);
 }
 
 QString CPrintTo::MakeFilePath(PrintablePage* page, int copies, int position, int section) {

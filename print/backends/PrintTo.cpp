@@ -6,6 +6,7 @@
 #include "print/PrintAbort.h"
 #include "print/PrintProgress.h"
 #include "print/PrintSettings.h"
+#include "platform/Leftovers.h"
 #include "platform/WholeFile.h"
 
 #include <QFile>
@@ -57,7 +58,9 @@ std::int32_t Win32Code(int error) {
 
 } // namespace
 
-CPrintTo::CPrintTo(CTheDocument* document) : m_document(document) {}
+CPrintTo::CPrintTo(CTheDocument* document) : m_document(document) {
+    m_pageFiles.SetNumbers(&m_numbers);
+}
 
 CPrintTo::~CPrintTo() = default;
 
@@ -122,6 +125,7 @@ bool CPrintTo::Start(const QString& jobName, PrintProgress* context, CInfoSource
     if (!header)
         return true;
     BeginPageFiles(-1);
+    m_pagePosition = -1;
     return BeginPage(context, header.get(), 1, -1) && OutputPage(context, header.get(), 1, -1) &&
            EndPage(context, true);
 }
@@ -137,30 +141,26 @@ void CPrintTo::BeginPageFiles(int position) {
 }
 
 void CPrintTo::PageFileWritten(int ticket, const QString& passing, const QString& path) {
-    // Names by the page's own texts replace the file of an earlier print of
-    // that page; a number is the page's only while no file has it.
+    // A number is the page's only while no file has it; a name by the
+    // page's own texts replaces only the page's own earlier print.
     m_pageFiles.Written(ticket, passing, path, CPrint::Instance().FilenameUse == kNameBySequence);
 }
 
-bool CPrintTo::PlaceJobFile(const QString& written, const QString& path, QString* failure) {
+bool CPrintTo::PlaceJobFile(const QString& written, const QString& path, QString* failure, WholeFile::Placing placing) {
     QString passing = written;
-    if (QFileInfo(written).absolutePath() != QFileInfo(path).absolutePath()) {
+    if (!leftovers::IsPassingName(written) || QFileInfo(written).absolutePath() != QFileInfo(path).absolutePath()) {
         passing = PassingName(path);
         if (!WholeFile::Move(written, passing, failure, WholeFile::Placing::KeepExisting))
             return false;
     }
-    const FilePlacing placing = DescribePlacing(passing, path, bool(m_jobFileListener));
-    if (m_jobFileListener) {
-        try {
-            m_jobFileListener(placing);
-        } catch (...) {
-            QFile::remove(passing);
-            throw;
-        }
-    }
-    const int error = WholeFile::Rename(passing, path, WholeFile::Placing::KeepExisting);
+    // A throw may come after the record was made: the file stays for it.
+    bool recorded = false;
+    if (m_jobFileListener)
+        recorded = m_jobFileListener(DescribePlacing(passing, path, true));
+    const int error = WholeFile::Rename(passing, path, placing);
     if (error != 0) {
-        QFile::remove(passing);
+        if (!recorded)
+            QFile::remove(passing);
         if (failure)
             *failure = QStringLiteral("Cannot move %1 to %2: %3")
                                .arg(written, path, QString::fromLocal8Bit(std::strerror(error)));
@@ -171,8 +171,28 @@ bool CPrintTo::PlaceJobFile(const QString& written, const QString& path, QString
     return true;
 }
 
+bool CPrintTo::PlaceFile(const QString& passing, const QString& path, QString* failure) {
+    const PageFileLedger::PlacingListener& listener = m_pageFiles.GetPlacingListener();
+    FilePlacing placing = DescribePlacing(passing, path, bool(listener));
+    placing.pageFiles = m_expectedPageFiles;
+    const bool recorded = listener && listener(m_pagePosition, {placing});
+    const int error = WholeFile::Rename(passing, path, WholeFile::Placing::Replace);
+    if (error != 0) {
+        if (!recorded)
+            QFile::remove(passing);
+        if (failure)
+            *failure = QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        errno = error;
+        return false;
+    }
+    WholeFile::SyncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
 bool CPrintTo::PrintPage(PrintablePage* page, int copies, int position) {
     BeginPageFiles(position);
+    m_pagePosition = position;
+    m_expectedPageFiles = 0;
     if (!BeginPage(m_context, page, copies, position))
         return false;
     if (!OutputPage(m_context, page, nullptr, false, copies, position))

@@ -8,6 +8,8 @@
 #include "platform/Hresult.h"
 #include "print/PaperFitWarning.h"
 #include "print/PrintablePage.h"
+#include "platform/WholeFile.h"
+#include "print/backends/FileNumbers.h"
 #include "print/backends/PageFileLedger.h"
 
 #include <QHash>
@@ -82,10 +84,18 @@ public:
     // beside its own and names the page's files together once they are all
     // written: it tells the placing listener before and the whole listener
     // after, and a job that fails removes the files of the pages it did not
-    // finish (PageFileLedger.h). Numbered, the page takes a number none of
-    // whose names is in the folder.
+    // finish and never recorded (PageFileLedger.h). Numbered, the page
+    // takes a number no file of the folder carries.
     virtual bool WritesPageFiles() const { return false; }
     void SetPageFilesListener(PageFileLedger::WholeListener listener) { m_pageFiles.SetListener(std::move(listener)); }
+    // Asked whether a file under a name of a page's is that page's own
+    // earlier print (PageFileLedger.h).
+    void SetPageFilesOwnerListener(PageFileLedger::OwnerListener listener) {
+        m_pageFiles.SetOwnerListener(std::move(listener));
+    }
+    void SetPageFilesRetargetListener(PageFileLedger::RetargetListener listener) {
+        m_pageFiles.SetRetargetListener(std::move(listener));
+    }
     // Whether a job that ends without success leaves nothing of its pages:
     // its one file is written whole at the job's end and deleted otherwise
     // (a PDF file, a print-job file, a printer's job printed to one file).
@@ -93,13 +103,19 @@ public:
     // none to offer as printed; the base answers false (a printer's job may
     // have sent its pages before the abort).
     virtual bool DiscardsUnfinishedJob() const { return false; }
+    // Told of the files of a page right before they take their names, by
+    // the page's position: those of a page of page files together, and each
+    // file a back-end places as it is written (a printer plug-in's); answers
+    // whether it recorded them (PageFileLedger.h).
     void SetPageFilesPlacingListener(PageFileLedger::PlacingListener listener) {
         m_pageFiles.SetPlacingListener(std::move(listener));
     }
-    // Told of the file of a whole job (a PDF file, a print-job file) right
-    // before it takes its name. It may throw: the file then goes, and the
-    // job fails with what it threw.
-    using JobFileListener = std::function<void(const FilePlacing& file)>;
+    // Told of the file of a whole job (a PDF file, a print-job file, a
+    // printer's job printed to a file) right before it takes its name;
+    // answers whether it recorded it. It may throw: the job then fails with
+    // what it threw, and the file stays under its passing name for the
+    // record that may have been made.
+    using JobFileListener = std::function<bool(const FilePlacing& file)>;
     void SetJobFileListener(JobFileListener listener) { m_jobFileListener = std::move(listener); }
 
     // ---- Errors: the first one is kept and shown once ------------------------
@@ -161,17 +177,30 @@ protected:
     // name with the page's others; a numbered name is never taken from a
     // file that has it.
     void PageFileWritten(int ticket, const QString& passing, const QString& path);
-    // Every file of the page is written: they take their names (the folder
-    // made durable with them when asked) and the page is told whole; what
-    // fails or a listener throws is thrown.
-    void PageFilesWhole(int ticket, bool syncFolder = false) { m_pageFiles.PlacePage(ticket, syncFolder); }
+    // Every file of the page is written: they take their names, the folder
+    // is made durable with them, and the page is told whole; what fails or
+    // a listener throws is thrown.
+    void PageFilesWhole(int ticket) { m_pageFiles.PlacePage(ticket); }
     // Puts the finished file of a whole job, written at written, under path,
-    // which no file may have: moved beside it under a passing name (unless it
-    // is there already), told to the job-file listener, renamed, and the
-    // folder made durable. False when it cannot be put there, failure and
-    // errno telling why: written is still there when the first step failed,
-    // else gone. What the listener throws is passed on, the file gone.
-    bool PlaceJobFile(const QString& written, const QString& path, QString* failure);
+    // which no file may have unless placing replaces it: moved beside it
+    // under a passing name (unless it is there already), told to the
+    // job-file listener, renamed, and the folder made durable. False when it
+    // cannot be put there, failure and errno telling why: written is still
+    // there when the first step failed; a file the listener recorded stays
+    // under its passing name for its record, any other goes. What the
+    // listener throws is passed on.
+    bool PlaceJobFile(const QString& written, const QString& path, QString* failure,
+                      WholeFile::Placing placing = WholeFile::Placing::KeepExisting);
+    // Puts a file of the current page, written whole at passing (a passing
+    // name beside path), under path, replacing a file of that name: told to
+    // the placing listener, renamed, and the folder made durable. False
+    // when it cannot be renamed, failure and errno telling why (the file
+    // kept for its record when it was recorded, else removed); what the
+    // listener throws is passed on, the file kept.
+    bool PlaceFile(const QString& passing, const QString& path, QString* failure);
+    // How many files the page being output is placed as by PlaceFile, told
+    // with each, so that a page a kill cut short is known for one.
+    void ExpectPageFiles(int count) { m_expectedPageFiles = count; }
 
 private:
     // A new page of the ledger when the back-end writes page files.
@@ -199,7 +228,10 @@ private:
     int m_pagesExpected = 0;
     int m_pagesDone = 0;
     QHash<QString, int> m_fileNameUses;
+    FileNumbers m_numbers; // those of the output folder and those the run gave
     PageFileLedger m_pageFiles;
+    int m_pagePosition = -1;     // of the page being output
+    int m_expectedPageFiles = 0; // its files, as PlaceFile places them
     int m_pageTicket = -1;
     int m_numberedTicket = -1; // the page whose number m_pageNumber is
     int m_pageNumber = 0;

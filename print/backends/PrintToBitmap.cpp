@@ -137,7 +137,6 @@ bool CPrintToBitmap::WriteFile(PrintProgress* context, PrintablePage* page, CPag
     const bool numbered = NumbersCopies(copies);
     const QString first = numbered ? NumberedCopyPath(path, 1) : path;
     const QString passing = PassingName(first);
-    m_placedFolder = QFileInfo(first).path();
 
     QByteArray key(16, '\0');
     if (!settings.ToFileRerender)
@@ -221,9 +220,7 @@ bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& p
 }
 
 void CPrintToBitmap::AnnounceWholePage() {
-    // After the page's last write and the steps that note its files. The
-    // names are plain renames: the next page's write, or the document's
-    // close, makes them durable with the folder.
+    // After the page's last write and the steps that note its files.
     m_writes.AfterWrite([this, ticket = CurrentPageTicket()] { PageFilesWhole(ticket); });
 }
 
@@ -251,18 +248,9 @@ bool CPrintToBitmap::CloseDocument(PrintProgress* context, bool ok) {
         QString text;
         const HRESULT code = CurrentException().GetMessage(text);
         SetError(code, text, false);
-        SyncPlacedFolder();
         return false;
     }
-    SyncPlacedFolder();
     return CPrintTo::CloseDocument(context, ok);
-}
-
-void CPrintToBitmap::SyncPlacedFolder() {
-    if (m_placedFolder.isEmpty())
-        return;
-    WholeFile::SyncFolder(m_placedFolder);
-    m_placedFolder.clear();
 }
 
 bool CPrintToBitmap::MakeNumberedCopies(const QString& written, const QString& path, int copies) {

@@ -67,15 +67,12 @@ private:
     // numbered names (the written one is the first), each under a passing
     // name until the page is whole; false after a failure (recorded).
     bool MakeNumberedCopies(const QString& written, const QString& path, int copies);
-    // Makes the names given since the last write durable with their folder.
-    void SyncPlacedFolder();
     // Names the page's files once they are all written, and tells it whole.
     void AnnounceWholePage();
 
     Variant m_lut;
     SharpenSettings m_sharpen{false, 3, 100};
     std::map<QByteArray, QString, KeyLess> m_written;
-    QString m_placedFolder;   // where names were given that no folder sync may have covered yet
     PageWriteBehind m_writes; // last, so that it is finished before the rest goes
 };
 

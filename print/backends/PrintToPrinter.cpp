@@ -14,6 +14,7 @@
 #include "print/PumpMessages.h"
 #include "render/RenderDevices.h"
 
+#include <QFileInfo>
 #include <QMutex>
 
 namespace {
@@ -256,23 +257,27 @@ void CPrintToPrinter::SendBackprintText(const QString& text) {
 // ---- One print job ----------------------------------------------------------
 
 bool CPrintToPrinterOne::OpenDocument(PrintProgress* context) {
-    QString path;
+    m_outputFile.clear();
+    m_passingFile.clear();
     if (IsToFile()) {
-        path = ChoosePrintFile(QStringLiteral("Print to file"),
-                               QStringLiteral("Print Files  (*.prn)|*.prn|All Files (*.*)|*.*||"),
-                               QStringLiteral("prn"), CPrint::Instance().GetOutputPath());
-        if (path.isEmpty())
+        m_outputFile = ChoosePrintFile(QStringLiteral("Print to file"),
+                                       QStringLiteral("Print Files  (*.prn)|*.prn|All Files (*.*)|*.*||"),
+                                       QStringLiteral("prn"), CPrint::Instance().GetOutputPath());
+        if (m_outputFile.isEmpty())
             return false; // cancelled: nothing to report
         {
             QMutexLocker lock(&g_fileMutex);
-            g_lastPrintToFile = path;
+            g_lastPrintToFile = m_outputFile;
         }
         if (context)
-            context->SetFileText(path);
+            context->SetFileText(m_outputFile);
+        // Written under a passing name, recorded, then named (CloseDocument).
+        m_passingFile = PassingName(m_outputFile);
     }
+    ShowFileAs(m_passingFile, m_outputFile);
     const QString jobName = Document() ? Document()->GetJobName() : QString();
     const QString documentName = GetFileBaseName(jobName) + QStringLiteral(" - ") + ErrorReporter::ApplicationTitle();
-    if (!PaperContext() || !PaperContext()->GetDC()->StartDoc(documentName, path))
+    if (!PaperContext() || !PaperContext()->GetDC()->StartDoc(documentName, m_passingFile))
         return SetDeviceError();
     return true;
 }
@@ -280,9 +285,23 @@ bool CPrintToPrinterOne::OpenDocument(PrintProgress* context) {
 bool CPrintToPrinterOne::CloseDocument(PrintProgress*, bool ok) {
     if (!PaperContext())
         return true;
-    if (ok)
-        return EndDeviceDocument();
-    return PaperContext()->GetDC()->AbortDoc() || SetDeviceError();
+    if (!ok)
+        return PaperContext()->GetDC()->AbortDoc() || SetDeviceError();
+    if (!EndDeviceDocument())
+        return false;
+    if (m_outputFile.isEmpty() || !QFileInfo::exists(m_passingFile))
+        return true; // a printer's job, or a file of no sheet
+    // The operator chose the name, and a file there, in the chooser.
+    QString failure;
+    try {
+        if (PlaceJobFile(m_passingFile, m_outputFile, &failure, WholeFile::Placing::Replace))
+            return true;
+    } catch (...) {
+        QString text;
+        const HRESULT code = CurrentException().GetMessage(text);
+        return SetError(code, text, false);
+    }
+    return SetLastError(failure);
 }
 
 bool CPrintToPrinterOne::PrintWhole(PrintProgress*, PrintablePage* page, int copies, int) {
@@ -301,7 +320,7 @@ bool CPrintToPrinterIndividual::OutputPage(PrintProgress* context, PrintablePage
     if (!CPrintToPrinter::OutputPage(context, page, pieceCounter, countOnly, copies, position))
         return false;
     if (IsToFile())
-        PageFilesWhole(CurrentPageTicket(), true);
+        PageFilesWhole(CurrentPageTicket());
     return true;
 }
 

@@ -97,6 +97,10 @@ public:
 
 protected:
     bool PrintWhole(PrintProgress* context, PrintablePage* page, int copies, int position) override;
+
+private:
+    QString m_outputFile;  // printed to a file: the one the operator chose
+    QString m_passingFile; // where the print system writes it until it is named
 };
 
 class CPrintToPrinterIndividual : public CPrintToPrinter {

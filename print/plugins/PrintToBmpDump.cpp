@@ -250,6 +250,7 @@ bool CPrintToBmpDump::OutputPage(PrintProgress* context, PrintablePage* page, in
 
     if (!BeginPluginPage(page, 1, copies))
         return false;
+    ExpectPageFiles(FilePasses(copies));
     const bool ok = WriteFile(context, page, *renderPage, nullptr, copies, position, -1);
     m_plugin->EndPage(ok ? 1 : 0);
     return ok;
@@ -272,6 +273,7 @@ bool CPrintToBmpDump::WritePieces(PrintProgress* context, PrintablePage* page, C
     // With the cutter on it sees the pieces repeated copy by copy.
     const int passes = cutter ? std::max(copies, 1) : 1;
     const int passCopies = cutter ? 1 : copies;
+    ExpectPageFiles(passes * count * FilePasses(passCopies));
     for (int pass = 0; pass < passes; ++pass)
         for (int index = 0; index < count; ++index)
             if (!WriteFile(context, page, renderPage, &pieces[index], passCopies, position, count > 1 ? index : -1)) {
@@ -348,10 +350,9 @@ bool CPrintToBmpDump::WriteFile(PrintProgress* context, PrintablePage* page, CPa
         piece.key = GetPageRenderKey(renderPage,
                                      strip ? strip->frame : TPmvFrame::Make(pmvImage::UnitsRelative, 0, 0, 1, 1));
 
-    const bool perCopy = !settings.ToFileRerender && settings.ToFileCopies && copies > 1;
-    const int passes = perCopy ? copies : 1;
+    const int passes = FilePasses(copies);
     for (int pass = 0; pass < passes; ++pass)
-        if (!WritePass(context, page, renderPage, piece, perCopy ? 1 : copies))
+        if (!WritePass(context, page, renderPage, piece, passes > 1 ? 1 : copies))
             return false;
     return !IsPrintAborted();
 }
@@ -375,7 +376,12 @@ bool CPrintToBmpDump::WritePass(PrintProgress* context, PrintablePage*, CPage& r
 
     CCutter* cutter = piece.forCutter ? ActiveCutter() : nullptr;
     const bool keyed = !IsZeroDumpKey(piece.key);
-    if (!(keyed && !cutter && Reuse(piece.key, path)) && !Render(renderPage, piece, path))
+    // Written whole under a passing name beside its own, recorded, then
+    // named: the plug-in hears of the file only once it has its name.
+    const QString passing = PassingName(path);
+    if (!(keyed && !cutter && Reuse(piece.key, passing)) && !Render(renderPage, piece, passing, path))
+        return false;
+    if (!Place(passing, path))
         return false;
 
     code = m_plugin->FileDone(path, 1);
@@ -396,7 +402,27 @@ bool CPrintToBmpDump::Reuse(const QByteArray& key, const QString& path) {
     return ReuseWrittenPage(m_written, key, path, CopyInto);
 }
 
-bool CPrintToBmpDump::Render(CPage& renderPage, const Piece& piece, const QString& path) {
+int CPrintToBmpDump::FilePasses(int copies) {
+    const CPrint& settings = CPrint::Instance();
+    return !settings.ToFileRerender && settings.ToFileCopies && copies > 1 ? copies : 1;
+}
+
+bool CPrintToBmpDump::Place(const QString& passing, const QString& path) {
+    QString failure;
+    try {
+        if (PlaceFile(passing, path, &failure))
+            return true;
+        SetLastError(failure);
+    } catch (...) {
+        QString text;
+        const HRESULT code = CurrentException().GetMessage(text);
+        SetError(code, text, false);
+    }
+    m_plugin->FileDone(path, 0);
+    return false;
+}
+
+bool CPrintToBmpDump::Render(CPage& renderPage, const Piece& piece, const QString& passing, const QString& path) {
     const CPrint& settings = CPrint::Instance();
     const int dpi = m_values.resolution;
     CPrintTo::CBitmapDC bitmap;
@@ -434,8 +460,11 @@ bool CPrintToBmpDump::Render(CPage& renderPage, const Piece& piece, const QStrin
         return false;
 
     try {
-        // The file appears under its name whole or not at all.
-        bitmap.Save(path, m_lut, m_sharpen, m_values.format, m_values.quality, settings.Mirror, piece.fit.quarterTurns);
+        // The file appears under its passing name whole or not at all; a
+        // failure names it by its own.
+        bitmap.Take().Write(
+                passing, {m_lut, m_sharpen, m_values.format, m_values.quality, settings.Mirror, piece.fit.quarterTurns},
+                path);
     } catch (...) {
         m_plugin->FileDone(path, 0);
         throw;

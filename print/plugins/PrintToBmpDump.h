@@ -2,8 +2,8 @@
 // CPrintToBmpDump: print output through a printer plug-in (output type 3).
 // For every page (or cut piece) the plug-in says where the file goes; the
 // page is rendered at the plug-in's resolution, turned and sized to its
-// paper, written under a private name in that folder, moved into place and
-// announced. Job, page and file boundaries reach the plug-in, and it reads
+// paper, written under a passing name in that folder, recorded with its
+// component (the placing listener), moved into place and announced. Job, page and file boundaries reach the plug-in, and it reads
 // the order, customer and product fields through the field source. With the
 // cutter on every piece is recorded and marked.
 #include "base/options/SharpenSettings.h"
@@ -62,9 +62,16 @@ private:
                    int position, int section);
     bool WritePass(PrintProgress* context, PrintablePage* page, CPage& renderPage, const Piece& piece, int copies);
     bool Reuse(const QByteArray& key, const QString& path);
-    // Renders and writes into place; false after a failure (recorded) or an
-    // abort. A failure to write tells the plug-in and reaches the caller.
-    bool Render(CPage& renderPage, const Piece& piece, const QString& path);
+    // Renders and writes under passing (path naming the file in a failure);
+    // false after a failure (recorded) or an abort. A failure to write tells
+    // the plug-in and reaches the caller.
+    bool Render(CPage& renderPage, const Piece& piece, const QString& passing, const QString& path);
+    // How many files a page or piece of the copies is written as: one a
+    // copy where each copy is a file of its own, else one.
+    static int FilePasses(int copies);
+    // Puts the file written at passing under path (PlaceFile); false after a
+    // failure (recorded, and told to the plug-in).
+    bool Place(const QString& passing, const QString& path);
     void Remember(CPage& renderPage, const QByteArray& key, const QString& path);
     CCutter* ActiveCutter() const;
 

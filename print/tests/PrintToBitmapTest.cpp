@@ -11,10 +11,12 @@
 #include "platform/WholeFile.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/PrintQString.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 
 using fixtures::DrawnPage;
 using fixtures::kGoldenLevels;
@@ -292,10 +297,10 @@ TEST_F(BitmapOutput, ACutPageGivesAFilePerPieceAndOneNumber) {
     EXPECT_TRUE(QFile::exists(Out(QStringLiteral("9.jpg"))));
 }
 
-// A numbered page takes a number none of whose files is in the folder: a
-// cut page's later piece, or a later numbered copy, of another print keeps
-// the number from it.
-TEST_F(BitmapOutput, ANumberIsTakenOnlyWhenNoneOfThePagesFilesIsThere) {
+// A numbered page takes a number no file of the folder carries: a cut
+// page's later piece, a later numbered copy, or a file of another count of
+// copies, of another print keeps the number from it.
+TEST_F(BitmapOutput, ANumberIsTakenOnlyWhenNoFileOfTheFolderCarriesIt) {
     CPrint& settings = CPrint::Instance();
     settings.FilenameUse = kNameBySequence;
     CCutMarks marks;
@@ -308,7 +313,8 @@ TEST_F(BitmapOutput, ANumberIsTakenOnlyWhenNoneOfThePagesFilesIsThere) {
         QStringList written;
     };
     for (const Case& c : {Case{"7^2.jpg", true, 0, {"8^1.jpg", "8^2.jpg"}},
-                          Case{"7(3)[3].jpg", false, 3, {"8(3)[1].jpg", "8(3)[2].jpg", "8(3)[3].jpg"}}}) {
+                          Case{"7(3)[3].jpg", false, 3, {"8(3)[1].jpg", "8(3)[2].jpg", "8(3)[3].jpg"}},
+                          Case{"7(2).jpg", false, 1, {"8(1).jpg"}}}) {
         SCOPED_TRACE(c.there);
         for (const QString& file : Files())
             QFile::remove(Out(file));
@@ -338,16 +344,21 @@ TEST_F(BitmapOutput, AFolderThatCannotBeMadeStopsTheJob) {
     EXPECT_EQ(page.page.renders, 0);
 }
 
+// Marks the process at the gate (a folder) and waits, a minute at most,
+// until as many have come.
+void WaitAtGate(const QString& gate, int processes) {
+    QFile mark(QDir(gate).filePath(QString::number(::getpid())));
+    EXPECT_TRUE(mark.open(QIODevice::WriteOnly));
+    testsupport::WaitFor([&] { return QDir(gate).entryList(QDir::Files).size() >= processes; }, 60000);
+}
+
 // The colour (COLORREF) of each component's block in the runs below.
 QMap<QString, std::uint32_t> ComponentColours() {
     return {{"c1", 0x0000FF}, {"c2", 0x00FF00}, {"c3", 0xFF0000}, {"c4", 0xFFFF00}, {"c5", 0x00FFFF}};
 }
 
-// The driver over a scripted engine whose pages draw: the second page's
-// file ("c2#2(1).jpg": title, position, copies) cannot be written (a
-// folder stands in its place), which ends the run
-// with the writer's text in the box and leaves the first page's file,
-// marked printed.
+// The driver over a scripted engine whose pages draw, with runs whose
+// files cannot be written, are aborted or killed.
 class BitmapRun : public fixtures::DriverFixture {
 protected:
     class DrawingEngine : public fixtures::ScriptedEngine {
@@ -366,6 +377,8 @@ protected:
         }
         void AddPrintedComponent(const QString& key) override {
             ScriptedEngine::AddPrintedComponent(key);
+            if (key == failWritesAfter)
+                WholeFile::InjectFailure(WholeFile::Step::Write, EIO);
             if (key != abortAfter)
                 return;
             SetPrintAborted(true);
@@ -394,12 +407,21 @@ protected:
             }
             return ScriptedEngine::MarkPrinted(marked);
         }
+        // Before the first record of a page's files: once a gate is set, each
+        // process that prints waits there until two have come.
+        bool RecordPrintFiles(const QStringList& keys, const std::vector<FilePlacing>& files) override {
+            if (!gate.isEmpty())
+                WaitAtGate(std::exchange(gate, QString()), 2);
+            return ScriptedEngine::RecordPrintFiles(keys, files);
+        }
+        QString gate;                 // a folder shared by the processes that wait
         QString abortAfter;           // the operator aborts once this page is counted
         int failWritesAfterAbort = 0; // and the files written next fail with this error
         // The folder is full once this page is made to print: no file takes
         // its name from then on.
         QString fullAt;
-        QString killAt; // the run is killed when this page is made to print
+        QString killAt;          // the run is killed when this page is made to print
+        QString failWritesAfter; // the files after this page's cannot be written
         QString journal;
         QSet<QString> unmarkable;              // components whose mark fails
         std::function<void(DrawnPage&)> dress; // shapes each page made
@@ -453,28 +475,36 @@ protected:
     std::shared_ptr<DrawingEngine> drawing;
 };
 
+// A page's file that cannot be written ends the run with the writer's
+// text naming it in the box, and leaves the pages before it, marked
+// printed, and no other ("c2#2(1).jpg": title, position, copies).
 TEST_F(BitmapRun, AWriteThatFailsEndsTheRunWithItsText) {
     // The files are written on a worker: the first page's failure shows
     // while the second is drawn, the last page's at the document's end.
     const QString first = QStringLiteral("c1#1(1).jpg"), last = QStringLiteral("c2#2(1).jpg");
-    for (const QString& obstacle : {first, last}) {
-        SCOPED_TRACE(obstacle.toStdString());
+    for (const QString& failing : {first, last}) {
+        SCOPED_TRACE(failing.toStdString());
         reports.Clear();
         log.clear();
         Unprint();
-        for (const QString& name : {first, last})
+        for (const QString& name : PageFiles(out.path()))
             QFile::remove(out.filePath(name));
-        ASSERT_TRUE(QDir(out.path()).mkdir(obstacle));
+        if (failing == first)
+            WholeFile::InjectFailure(WholeFile::Step::Write, EIO);
+        else
+            drawing->failWritesAfter = QStringLiteral("c1");
         EXPECT_FALSE(PrintDocument(*document, true));
+        WholeFile::ClearInjectedFailure();
         ASSERT_EQ(reports.Count(), 1);
-        EXPECT_TRUE(reports.Reports()[0].text.contains(obstacle)) << reports.Reports()[0].text.toStdString();
-        EXPECT_EQ(QImage(out.filePath(first)).isNull(), obstacle == first);
+        EXPECT_TRUE(reports.Reports()[0].text.contains(failing)) << reports.Reports()[0].text.toStdString();
+        EXPECT_EQ(QImage(out.filePath(first)).isNull(), failing == first);
         EXPECT_TRUE(QImage(out.filePath(last)).isNull()) << "no page after a failed one is written";
+        EXPECT_EQ(PageFiles(out.path()), failing == first ? QStringList() : QStringList{first});
         // A page whose file is whole is marked at once; the failed one is not.
         EXPECT_EQ(log.filter(QStringLiteral("MarkPrinted")),
-                  obstacle == first ? QStringList() : QStringList{QStringLiteral("MarkPrinted 1 c1")});
-        QDir(out.path()).rmdir(obstacle);
+                  failing == first ? QStringList() : QStringList{QStringLiteral("MarkPrinted 1 c1")});
     }
+    drawing->failWritesAfter.clear();
 
     // The operator aborts as the first page is marked, while the last
     // page's file is being written, and that write fails (the disk full):
@@ -757,6 +787,46 @@ TEST_F(BitmapRun, AFailedReprintLeavesTheEarlierFilesOfItsPages) {
             EXPECT_FALSE(QImage(out.filePath(file)).isNull()) << file.toStdString();
         SetPrintAborted(false);
     }
+}
+
+// Two workstations number pages from 1 into one folder, each having
+// numbered its first page before either names it: the one whose rename
+// finds the number taken moves its page to the next free number, without a
+// box. Both runs end well, each prints every page once, no file is
+// replaced and no number is on two pages.
+TEST_F(BitmapRun, TwoWorkstationsNumberingIntoOneFolderPrintEveryPageOnceUnderNumbersOfTheirOwn) {
+    OneItemOf(3);
+    CPrint& settings = CPrint::Instance();
+    settings.FilenameUse = kNameBySequence;
+    settings.FilenameNextNo = 1;
+    QTemporaryDir gate;
+    ASSERT_TRUE(gate.isValid());
+    drawing->gate = gate.path();
+    std::vector<pid_t> workstations;
+    for (int n = 0; n < 2; ++n) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const bool printed = PrintDocument(*document, true) && reports.Count() == 0;
+            ::_exit(printed ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        workstations.push_back(child);
+    }
+    for (const pid_t child : workstations) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a run failed or showed a box";
+    }
+    const QStringList files = PageFiles(out.path());
+    QStringList shown;
+    QSet<QString> numbers;
+    for (const QString& file : files) {
+        shown << ComponentOfFile(out.filePath(file));
+        numbers.insert(file.section(QLatin1Char('('), 0, 0));
+    }
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({"c1", "c1", "c2", "c2", "c3", "c3"})) << files.join(' ').toStdString();
+    EXPECT_EQ(numbers.size(), files.size()) << "a number on two pages: " << files.join(' ').toStdString();
 }
 
 // One PDF file an order: a run killed while it prints the third of five

@@ -10,8 +10,12 @@
 #include "print/backends/PrintToFactory.h"
 #include "print/tests/PrintFixtures.h"
 #include "print/tests/RecordingPrintTo.h"
+#include "tests/support/KilledWriter.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <QLocale>
 
@@ -259,4 +263,18 @@ TEST_F(PrintToBase, BackprintDatesAndTimesFollowTheLocale) {
     }
     QLocale::setDefault(previous);
     ResetLocaleCache();
+}
+
+// A writer killed while it writes a page file under its passing name leaves
+// that one hidden file, with one passing suffix: the passing name is written
+// in place, not through a temporary of its own beside it.
+TEST_F(PrintToBase, AKilledWritersPassingFileCarriesOnePassingSuffix) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString passing = CPrintTo::PassingName(dir.filePath(QStringLiteral("13(1).jpg")));
+    ASSERT_TRUE(testsupport::KillWriterBeforeCommit(passing));
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.first().count(QStringLiteral("quenvar-")), 1) << left.first().toStdString();
+    EXPECT_EQ(left.first(), QFileInfo(passing).fileName());
 }

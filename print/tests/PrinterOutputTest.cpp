@@ -267,6 +267,7 @@ TEST_F(PrinterOutputTest, FilesOfAPageThatFailsHalfwayGoAndWholePagesAreTold) {
             EXPECT_FALSE(file.identity.isEmpty());
             EXPECT_TRUE(file.tookFreeName && !QFile::exists(file.path)) << file.path.toStdString();
         }
+        return false; // nothing records them here
     });
     backEnd.SetPageFilesListener([&](int position) {
         whole << position;

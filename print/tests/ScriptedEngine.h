@@ -7,6 +7,7 @@
 #include "document/DocumentEvents.h"
 #include "document/TheDocument.h"
 #include "document/tests/TestBackend.h"
+#include "platform/FileIdentity.h"
 #include "print/PrintAbort.h"
 #include "print/PrintDriver.h"
 #include "print/PrintEngine.h"
@@ -15,6 +16,7 @@
 #include "print/tests/PrintFixtures.h"
 #include "print/tests/RecordingPrintTo.h"
 
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
@@ -168,9 +170,23 @@ public:
         printed.clear();
         return {};
     }
+    // The files it is told of are remembered, as a job database keeps the
+    // records of the files printed, so that a component's own earlier print
+    // is known; there is no settling here, so none counts as recorded.
+    bool RecordPrintFiles(const QStringList& keys, const std::vector<FilePlacing>& files) override {
+        for (const QString& key : keys)
+            for (const FilePlacing& file : files)
+                m_files[QFileInfo(file.path).absoluteFilePath()] = {key, file.identity};
+        return false;
+    }
+    bool IsEarlierPrintOf(const QString& key, const QString& path) override {
+        const auto found = m_files.constFind(QFileInfo(path).absoluteFilePath());
+        return found != m_files.constEnd() && found->first == key && found->second == FileIdentity(path);
+    }
 
 private:
     QStringList* m_log;
+    QMap<QString, std::pair<QString, QString>> m_files; // path -> component key, identity
 };
 
 class CountingProgress : public PrintProgress {

@@ -20,6 +20,12 @@
 #include "print/backends/PrintToFactory.h"
 #include "print/backends/PrintToPdf.h"
 #include "print/backends/PrintToPrinter.h"
+#include "print/plugins/PrintToBmpDump.h"
+#include "render/PluginComponents.h"
+#include "render/colour/ProgramProfile.h"
+#include "platform/FileIdentity.h"
+#include "platform/Leftovers.h"
+#include "platform/WholeFile.h"
 #include "print/tests/TablePrinterSystem.h"
 #include "print/PrintWindow.h"
 #include "orders/engine/QuenvarDetailColumns.h"
@@ -34,6 +40,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMap>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -41,6 +49,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,24 +73,60 @@ private:
 // The engine as the print driver sees it, the run killed at a step of a
 // component's output: once its files are recorded, or once they have their
 // names and the component is about to be marked.
+// The run's private temporary folder as a program of its own makes it (a
+// forked test child shares its parent's), its path kept in the file note
+// for the test.
+void MakePrivateFolderNoted(const QString& note) {
+    QTemporaryDir folder(QStringLiteral("%1/quenvar-%2.XXXXXX").arg(QDir::tempPath(), leftovers::ProcessTag()));
+    folder.setAutoRemove(false);
+    QFile file(note);
+    if (folder.isValid() && file.open(QIODevice::WriteOnly))
+        file.write(folder.path().toUtf8());
+}
+
 class KilledPrintEngine : public CQuenvarPrintEngine {
 public:
     enum class Step { None, Recorded, Named };
     using CQuenvarPrintEngine::CQuenvarPrintEngine;
 
-    void RecordPrintFiles(const QStringList& keys, const std::vector<FilePlacing>& files) override {
-        CQuenvarPrintEngine::RecordPrintFiles(keys, files);
+    bool RecordPrintFiles(const QStringList& keys, const std::vector<FilePlacing>& files) override {
+        const bool recorded = CQuenvarPrintEngine::RecordPrintFiles(keys, files);
         if (killAt == Step::Recorded && keys.contains(killFor))
-            ::raise(SIGKILL);
+            Kill();
+        return recorded;
     }
     QStringList MarkPrinted(bool printed) override {
         if (killAt == Step::Named && Engine().PrintedComponents().count(killFor) != 0)
-            ::raise(SIGKILL);
+            Kill();
         return CQuenvarPrintEngine::MarkPrinted(printed);
+    }
+    void Kill() {
+        if (!privateFolderNote.isEmpty())
+            MakePrivateFolderNoted(privateFolderNote);
+        ::raise(SIGKILL);
     }
 
     Step killAt = Step::None;
     QString killFor;
+    QString privateFolderNote; // where the killed run notes its private folder
+};
+
+// The engine whose marks reach the server but whose answers are lost on
+// their way back (the connection dropped before the OK packet): the server
+// marked and settled the component, the driver hears of a failed mark.
+class LostAnswerEngine : public CQuenvarPrintEngine {
+public:
+    using CQuenvarPrintEngine::CQuenvarPrintEngine;
+    QStringList MarkPrinted(bool printed) override {
+        const ObjectIdSet keys = Engine().PrintedComponents();
+        CQuenvarPrintEngine::MarkPrinted(printed);
+        QStringList lost;
+        for (const QString& key : keys) {
+            Engine().AddPrintedComponent(key); // still remembered, as after a throw
+            lost << key;
+        }
+        return lost;
+    }
 };
 
 QString RunTool(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
@@ -144,7 +190,47 @@ protected:
         return texts;
     }
     QStringList Files() const { return QDir(out.path()).entryList({"*.pdf"}, QDir::Files); }
+    // Bitmap files into the test's folder, named as given, at a low
+    // resolution; the back-end's maker is dropped at the test's end.
+    void UseBitmapFiles(int naming) {
+        CPrint& settings = CPrint::Instance();
+        settings.OutputType = kOutputBitmapFiles;
+        settings.FilenamePathBitmap = out.path();
+        settings.FilenameUse = naming;
+        settings.BitmapDPI = 20;
+        RegisterBitmapPrintTo();
+    }
+    // Order 8: one page, the subject's of order 7.
+    void AddOrderEight() {
+        Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (8,'O8',2,{J},1)");
+        Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,Copies) VALUES (80,8,'I80',500,1)");
+        Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,Status) VALUES "
+             "(800,80,700,'PackA',1,1)");
+    }
+    // The queue "Lab" of the print system of a table (its jobs written to
+    // files when asked), until SetPrinterSystem(nullptr).
+    std::shared_ptr<fixtures::TablePrinterSystem> UseLabPrinter(bool writeFiles) {
+        auto system = std::make_shared<fixtures::TablePrinterSystem>(&printerLog);
+        system->queues.insert(QStringLiteral("Lab"), fixtures::Papers({{8.5, 11, 1}}));
+        system->files.write = writeFiles;
+        SetPrinterSystem(system);
+        SetPrinterLookup([](const QString& name) -> std::optional<PrinterQueueInfo> {
+            return PrinterQueueInfo{name, QStringLiteral("Lab Printer"), {}};
+        });
+        return system;
+    }
+    // The test printer plug-in, alone in a folder of the test's, is the one
+    // the print settings list.
+    void UseTestPrinterPlugin() {
+        const QString built = QStringLiteral(QUENVAR_TEST_PRINTER_PLUGIN);
+        ASSERT_TRUE(QFile::copy(built, plugins.filePath(QFileInfo(built).fileName())));
+        ProgramProfile(QStringLiteral("Print\\BmpDump"))
+                .settings()
+                .setValue(QStringLiteral("PluginFolder"), plugins.path());
+        ASSERT_EQ(ListPluginComponents().size(), 1);
+    }
     void TearDown() override {
+        RegisterPrintTo(PrintToClass::Bitmap, nullptr);
         SetPrintEngine(nullptr);
         SetPrintWindow(nullptr);
         PrintPageCache::Release();
@@ -152,7 +238,7 @@ protected:
         SearchLists::SetWorkstationFolders(SearchKind::Templates, savedFolders);
     }
 
-    QTemporaryDir profile, templates, out;
+    QTemporaryDir profile, templates, out, plugins;
     QStringList savedFolders;
     std::shared_ptr<CQuenvar> quenvar;
     QStringList printerLog;
@@ -218,10 +304,7 @@ TEST_F(EnginePrintDb, OutputFilesAndBackprintsNameTheComponentsOwner) {
     EXPECT_TRUE(files[0].startsWith("1 - " + subject)) << files[0].toStdString();
     EXPECT_TRUE(files[1].startsWith("2 - " + folder)) << files[1].toStdString();
 
-    Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (8,'O8',2,{J},1)");
-    Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,Copies) VALUES (80,8,'I80',500,1)");
-    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,Status) VALUES "
-         "(800,80,700,'PackA',1,1)");
+    AddOrderEight();
     Load("Orders.OrderID=8");
     settings.OutputType = kOutputPdf;
     settings.FilenamePathPDF = out.path();
@@ -276,13 +359,7 @@ TEST_F(EnginePrintDb, StripsAndHeadersAfterFollowPagesMarkedAtOnceInTheUnprinted
     ASSERT_TRUE(quenvar->ShowUnprinted());
     ASSERT_TRUE(quenvar->FindItem("70"));
     quenvar->SetSelection(ToObjectIdSet({"7"}), {});
-    auto system = std::make_shared<fixtures::TablePrinterSystem>(&printerLog);
-    system->queues.insert(QStringLiteral("Lab"), fixtures::Papers({{8.5, 11, 1}}));
-    system->files.write = true;
-    SetPrinterSystem(system);
-    SetPrinterLookup([](const QString& name) -> std::optional<PrinterQueueInfo> {
-        return PrinterQueueInfo{name, QStringLiteral("Lab Printer"), {}};
-    });
+    UseLabPrinter(true);
     QStringList backprints;
     RegisterPrintTo(PrintToClass::PrinterIndividual, [&](CTheDocument* job, bool toFile) {
         return std::make_unique<BackprintPrinterFiles>(job, toFile, backprints);
@@ -328,12 +405,7 @@ TEST_F(EnginePrintDb, APackagePrintedAfterItsRetouchingLeavesTheUnprintedView) {
     ASSERT_TRUE(quenvar->OrderNeedsRetouching("7"));
     quenvar->MarkRetouched("7");
     quenvar->SetSelection(ToObjectIdSet({"7"}), {});
-    auto system = std::make_shared<fixtures::TablePrinterSystem>(&printerLog);
-    system->queues.insert(QStringLiteral("Lab"), fixtures::Papers({{8.5, 11, 1}}));
-    SetPrinterSystem(system);
-    SetPrinterLookup([](const QString& name) -> std::optional<PrinterQueueInfo> {
-        return PrinterQueueInfo{name, QStringLiteral("Lab Printer"), {}};
-    });
+    const auto system = UseLabPrinter(false);
     RegisterPrinterOutput();
     const auto restore = qScopeGuard([] {
         RegisterPrintTo(PrintToClass::PrinterOne, nullptr);
@@ -366,49 +438,79 @@ TEST_F(EnginePrintDb, APackagePrintedAfterItsRetouchingLeavesTheUnprintedView) {
 // A run killed between the record of a component's files and their names,
 // or between their names and the component's mark: the next run (its
 // engine reading the tree afresh, as after a restart) settles what the
-// killed one left, prints nothing twice and marks nothing without its file.
-// Bitmap files, one a page and numbered, and one PDF file an order.
+// killed one left, prints nothing twice and marks nothing without its file;
+// its settling, which leaves nothing to print after a kill once named, also
+// removes the killed run's private temporary folder. Bitmap files, one a
+// page and numbered; one PDF file an order; and the outputs that mark at
+// the run's end: a printer's job printed to one file, and a printer
+// plug-in's files.
 TEST_F(EnginePrintDb, ARunKilledBeforeItsMarkIsSettledByTheNextRun) {
-    Exec("INSERT INTO Orders (OrderID,OrderKey,Source,JobID,Paid) VALUES (8,'O8',2,{J},1)");
-    Exec("INSERT INTO OrderItems (OrderItemID,OrderID,OrderItemKey,SubjectID,Copies) VALUES (80,8,'I80',500,1)");
-    Exec("INSERT INTO OrderComponents (OrderComponentID,OrderItemID,ProductID,TemplateCode,Copies,Status) VALUES "
-         "(800,80,700,'PackA',1,1)");
+    AddOrderEight();
+    UseLabPrinter(true);
+    const PrintFileChooser chooser = SetPrintFileChooser(
+            [this](const QString&, const QString&, const QString&, const QString&) { return out.filePath("run.prn"); });
+    const QScopeGuard restore([&] {
+        SetPrintFileChooser(chooser);
+        SetPrinterLookup(nullptr);
+        SetPrinterSystem(nullptr);
+        RegisterPrintTo(PrintToClass::Bitmap, nullptr);
+        RegisterPrintTo(PrintToClass::PrinterOne, nullptr);
+        qunsetenv("QUENVAR_TEST_PRINTER_FOLDER");
+        qunsetenv("QUENVAR_TEST_PRINTER_OUTPUT");
+    });
+    UseTestPrinterPlugin();
+    qputenv("QUENVAR_TEST_PRINTER_FOLDER", out.path().toUtf8());
+    qputenv("QUENVAR_TEST_PRINTER_OUTPUT", "10,20,2");
     using Step = KilledPrintEngine::Step;
     struct Case {
         const char* name;
         int output;
         Step step;
         const char* killFor;
+        const char* records; // the killed run's
+        const char* outputs;
     };
-    for (const Case& c : {Case{"bitmap files, killed once recorded", kOutputBitmapFiles, Step::Recorded, "708"},
-                          Case{"bitmap files, killed once named", kOutputBitmapFiles, Step::Named, "708"},
-                          Case{"a PDF an order, killed once recorded", kOutputPdf, Step::Recorded, "800"},
-                          Case{"a PDF an order, killed once named", kOutputPdf, Step::Named, "800"}}) {
+    for (const Case& c :
+         {Case{"bitmap files, killed once recorded", kOutputBitmapFiles, Step::Recorded, "708", "1", "*.jpg"},
+          Case{"bitmap files, killed once named", kOutputBitmapFiles, Step::Named, "708", "1", "*.jpg"},
+          Case{"a PDF an order, killed once recorded", kOutputPdf, Step::Recorded, "800", "1", "*.pdf"},
+          Case{"a PDF an order, killed once named", kOutputPdf, Step::Named, "800", "1", "*.pdf"},
+          Case{"a printer's job to one file, killed once named", kOutputPrinter, Step::Named, "800", "3", "*.prn"},
+          Case{"a plug-in's files, killed once named", kOutputBitmapDump, Step::Named, "800", "3", "*.jpg"}}) {
         SCOPED_TRACE(c.name);
         Exec("UPDATE OrderComponents SET Status=1 WHERE OrderComponentID IN (700,708,800)");
         for (const QString& file : QDir(out.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(out.filePath(file));
+        const QString note = out.filePath(QStringLiteral(".private"));
         const auto run = [&](Step killAt) {
             Load("Orders.OrderID IN (7,8)");
             auto engine = std::make_shared<KilledPrintEngine>(quenvar);
             engine->killAt = killAt;
             engine->killFor = QString::fromLatin1(c.killFor);
+            engine->privateFolderNote = note;
             SetPrintEngine(engine);
             CPrint& settings = CPrint::Instance();
             settings.OutputType = c.output;
             settings.FilenamePathBitmap = out.path();
-            settings.FilenameUse = c.output == kOutputPdf ? kNameByTitle : kNameBySequence;
+            settings.FilenameUse = c.output == kOutputBitmapFiles ? kNameBySequence : kNameByTitle;
+            settings.FilenameExt = QStringLiteral("jpg");
             settings.BitmapDPI = 20;
             settings.BatchPrint = c.output == kOutputPdf ? 1 : 0;
+            settings.SetPrinter(CPrinterSettings(QStringLiteral("Lab")));
+            settings.ToFile = kToOneFile;
+            settings.SetDumpPlugin(ListPluginComponents().value(0));
             RegisterBitmapPrintTo();
+            RegisterPrinterOutput();
+            RegisterBmpDumpPrintTo();
         };
         const QByteArray statuses = "SELECT GROUP_CONCAT(Status ORDER BY OrderComponentID) FROM OrderComponents WHERE "
                                     "OrderComponentID IN (700,708,800)";
-        const QStringList outputs{c.output == kOutputPdf ? "*.pdf" : "*.jpg"};
+        const QStringList outputs{QString::fromLatin1(c.outputs)};
         run(c.step);
         EXPECT_EXIT(PrintDocument(document, false), testing::KilledBySignal(SIGKILL), "");
         const QStringList killedRunFiles = QDir(out.path()).entryList(outputs, QDir::Files);
-        EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles WHERE Settled=0"), "1");
+        EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles WHERE Settled=0"), c.records);
+        const QString passing = Text("SELECT GROUP_CONCAT(PassingPath) FROM OrderComponentFiles WHERE Settled=0");
 
         run(Step::None);
         quenvar->SettlePrintFiles();
@@ -416,19 +518,233 @@ TEST_F(EnginePrintDb, ARunKilledBeforeItsMarkIsSettledByTheNextRun) {
         EXPECT_EQ(Text("SELECT Status FROM OrderComponents WHERE OrderComponentID=" + QByteArray(c.killFor)),
                   named ? "-1" : "1")
                 << "marked when its file has its name, and only then";
-        EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles"), "0");
+        EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles WHERE Settled=0"), "0");
+        for (const QString& file : passing.split(',', Qt::SkipEmptyParts))
+            EXPECT_FALSE(QFile::exists(file)) << "a passing file the killed run recorded";
 
         ScopedReportCapture reports;
         PrintDocument(document, false);
         EXPECT_EQ(Texts(reports), "");
         EXPECT_EQ(Text(statuses), "-1,-1,-1");
         const QStringList files = QDir(out.path()).entryList(outputs, QDir::Files);
-        EXPECT_EQ(files.size(), c.output == kOutputPdf ? 2 : 3) << files.join(' ').toStdString();
+        const int expected = c.output == kOutputPdf ? 2 : c.output == kOutputPrinter ? 1 : 3;
+        EXPECT_EQ(files.size(), expected) << files.join(' ').toStdString();
         for (const QString& file : killedRunFiles)
             EXPECT_TRUE(files.contains(file)) << file.toStdString();
         EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles WHERE Settled=0"), "0");
+        QFile noted(note);
+        ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+        const QString privateFolder = QString::fromUtf8(noted.readAll());
+        EXPECT_FALSE(QFileInfo::exists(privateFolder)) << "the killed run's private folder stays after the rerun";
+        QDir(privateFolder).removeRecursively();
     }
-    RegisterPrintTo(PrintToClass::Bitmap, nullptr);
+}
+
+// A mark whose answer is lost after the server ran it: the run fails at
+// that page, the server has the component printed, and its file stays in
+// the folder, whole; the next run prints the rest alone.
+TEST_F(EnginePrintDb, AMarkWhoseAnswerIsLostLeavesThePrintedPageWithItsFile) {
+    Load();
+    SetPrintEngine(std::make_shared<LostAnswerEngine>(quenvar));
+    UseBitmapFiles(kNameByTitle);
+    ScopedReportCapture reports;
+    EXPECT_FALSE(PrintDocument(document, false));
+    EXPECT_TRUE(Texts(reports).contains("could not be marked")) << Texts(reports).toStdString();
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(Status ORDER BY OrderComponentID) FROM OrderComponents WHERE "
+                   "OrderComponentID IN (700,708)"),
+              "-1,1");
+    const QString recorded = Text("SELECT FilePath FROM OrderComponentFiles WHERE OrderComponentID=700");
+    EXPECT_FALSE(QImage(recorded).isNull()) << "the printed component's file: " << recorded.toStdString();
+    const QStringList first = QDir(out.path()).entryList(QDir::Files);
+    EXPECT_EQ(first, QStringList{QFileInfo(recorded).fileName()});
+
+    Load();
+    reports.Clear();
+    EXPECT_TRUE(PrintDocument(document, false)) << Texts(reports).toStdString();
+    EXPECT_EQ(Text("SELECT GROUP_CONCAT(Status) FROM OrderComponents WHERE OrderComponentID IN (700,708)"), "-1,-1");
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(QImage(recorded).isNull());
+}
+
+// A run killed between its files' names and the mark, then the record is
+// all that tells: files a hot folder took away whole count as printed (a
+// piece left behind stays, never removed), and a folder that is away keeps
+// the record until it is back. Nothing is printed twice by the rerun.
+TEST_F(EnginePrintDb, AKilledRunsFilesTakenAwayOrInAFolderAwayAreSettledByTheirRecord) {
+    Exec("UPDATE OrderComponents SET Copies=2 WHERE OrderComponentID=708");
+    enum class After { TakenWhole, OnePieceTaken, FolderAway };
+    struct Case {
+        const char* name;
+        After after;
+    };
+    for (const Case& c : {Case{"both files taken by a hot folder", After::TakenWhole},
+                          Case{"one file of two taken", After::OnePieceTaken},
+                          Case{"the folder away over one start", After::FolderAway}}) {
+        SCOPED_TRACE(c.name);
+        Exec("UPDATE OrderComponents SET Status=1 WHERE OrderComponentID IN (700,708)");
+        for (const QString& file : QDir(out.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(out.filePath(file));
+        const auto run = [&](KilledPrintEngine::Step killAt) {
+            Load();
+            auto engine = std::make_shared<KilledPrintEngine>(quenvar);
+            engine->killAt = killAt;
+            engine->killFor = QStringLiteral("708");
+            SetPrintEngine(engine);
+            UseBitmapFiles(kNameBySequence);
+            CPrint::Instance().ToFileCopies = true;
+        };
+        run(KilledPrintEngine::Step::Named);
+        EXPECT_EXIT(PrintDocument(document, false), testing::KilledBySignal(SIGKILL), "");
+        const QStringList pieces =
+                Text("SELECT GROUP_CONCAT(FilePath ORDER BY FilePath) FROM OrderComponentFiles WHERE "
+                     "OrderComponentID=708 AND Settled=0")
+                        .split(',', Qt::SkipEmptyParts);
+        ASSERT_EQ(pieces.size(), 2);
+        // No sweep of temporaries, this workstation's or another's, takes a
+        // file a record names.
+        leftovers::RemoveLeftovers(out.path(), leftovers::TemporaryFilePattern());
+
+        const QString away = out.path() + QStringLiteral("-away");
+        if (c.after == After::FolderAway) {
+            ASSERT_TRUE(QDir().rename(out.path(), away));
+            run(KilledPrintEngine::Step::None);
+            quenvar->SettlePrintFiles();
+            EXPECT_EQ(Text("SELECT Status FROM OrderComponents WHERE OrderComponentID=708"), "1");
+            EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles WHERE OrderComponentID=708 AND Settled=0"), "2")
+                    << "kept while its folder is away";
+            ASSERT_TRUE(QDir().rename(away, out.path()));
+        } else {
+            for (int n = 0; n < (c.after == After::TakenWhole ? 2 : 1); ++n)
+                ASSERT_TRUE(QFile::remove(pieces[n]));
+        }
+        run(KilledPrintEngine::Step::None);
+        quenvar->SettlePrintFiles();
+        EXPECT_EQ(Text("SELECT Status FROM OrderComponents WHERE OrderComponentID=708"), "-1");
+        if (c.after != After::TakenWhole) {
+            EXPECT_FALSE(QImage(pieces[1]).isNull()) << "the piece left behind stays";
+        }
+
+        ScopedReportCapture reports;
+        PrintDocument(document, false);
+        EXPECT_EQ(Texts(reports), "");
+        const int left = c.after == After::TakenWhole ? 0 : c.after == After::OnePieceTaken ? 1 : 2;
+        EXPECT_EQ(QDir(out.path()).entryList({"*.jpg"}, QDir::Files).size(), 1 + left)
+                << QDir(out.path()).entryList({"*.jpg"}, QDir::Files).join(' ').toStdString();
+    }
+}
+
+// Names by the page's title: every order's first page would be named
+// alike. Order 8 printed after order 7 into the same folder takes a free
+// name beside order 7's file, which keeps its bytes; printing order 7 again
+// replaces its own files, and no other.
+TEST_F(EnginePrintDb, ANameFromThePagesTextsReplacesOnlyItsComponentsOwnEarlierPrint) {
+    AddOrderEight();
+    const auto print = [&](const char* orders) {
+        Load(orders);
+        UseBitmapFiles(kNameByTitle);
+        ScopedReportCapture reports;
+        EXPECT_TRUE(PrintDocument(document, false)) << Texts(reports).toStdString();
+    };
+    // The file each component printed, by its record, and that file's identity.
+    const auto printedFiles = [&] {
+        QMap<QString, QString> files;
+        for (const char* component : {"700", "708", "800"}) {
+            const QString path = Text("SELECT FilePath FROM OrderComponentFiles WHERE Settled=1 AND OrderComponentID=" +
+                                      QByteArray(component) + " ORDER BY FileID DESC LIMIT 1");
+            if (!path.isEmpty())
+                files.insert(component, path + '|' + FileIdentity(path));
+        }
+        return files;
+    };
+    print("Orders.OrderID=7");
+    const QMap<QString, QString> seven = printedFiles();
+    ASSERT_EQ(seven.size(), 2);
+
+    print("Orders.OrderID=8");
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 3)
+            << QDir(out.path()).entryList().join(' ').toStdString();
+    QMap<QString, QString> all = printedFiles();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all.value("700"), seven.value("700")) << "order 7's file keeps its bytes";
+    EXPECT_EQ(all.value("708"), seven.value("708"));
+    const QString eight = all.value("800");
+    EXPECT_FALSE(eight.section('|', 1).isEmpty()) << "order 8's page in a file of its own";
+
+    Exec("UPDATE OrderComponents SET Status=1 WHERE OrderComponentID IN (700,708)");
+    print("Orders.OrderID=7");
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 3);
+    all = printedFiles();
+    for (const char* component : {"700", "708"}) {
+        EXPECT_EQ(all.value(component).section('|', 0, 0), seven.value(component).section('|', 0, 0))
+                << "printed again under its own name";
+        EXPECT_NE(all.value(component), seven.value(component)) << "its own earlier print replaced";
+    }
+    EXPECT_EQ(all.value("800"), eight) << "another order's file is never replaced";
+}
+
+// The first record of a print file into a folder sweeps the passing files
+// there whose writers ended: those no record names go (a run killed before
+// its record), one a record names stays for the settling to judge.
+TEST_F(EnginePrintDb, APassingFileStaysWhileARecordNamesIt) {
+    Load();
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const auto passingOf = [&](const char* name) {
+        return out.filePath(
+                QStringLiteral(".%1.quenvar-pass-%2@%3.AbC123").arg(name).arg(ended).arg(leftovers::HostTag()));
+    };
+    const QString recorded = passingOf("1(1).jpg"), unrecorded = passingOf("2(1).jpg");
+    for (const QString& file : {recorded, unrecorded})
+        ASSERT_TRUE(WholeFile::Write(out.filePath("written"), "page") && QFile::rename(out.filePath("written"), file));
+    // Another workstation's record, which this one never settles.
+    Exec(QByteArray("INSERT INTO OrderComponentFiles (OrderComponentID,Writer,FilePath,PassingPath,FileIdentity,"
+                    "TookFreeName) VALUES (708,'another workstation','") +
+         out.filePath("1(1).jpg").toUtf8() + "','" + recorded.toUtf8() + "','" + FileIdentity(recorded).toUtf8() +
+         "',1)");
+
+    const QString page = out.filePath(QStringLiteral(".3(1).jpg.waiting"));
+    ASSERT_TRUE(WholeFile::Write(page, "page"));
+    quenvar->RecordPrintFiles({QStringLiteral("700")}, {DescribePlacing(page, out.filePath("3(1).jpg"), true)});
+    EXPECT_TRUE(QFile::exists(recorded));
+    EXPECT_FALSE(QFile::exists(unrecorded));
+}
+
+// A run that marks at its end and fails once its files were recorded (the
+// plug-in refuses the job's end): nothing is marked, and no record is left
+// for a later settling to mark its pages by; the next run prints them.
+TEST_F(EnginePrintDb, AFailedRunThatMarksAtItsEndLeavesNoRecordToMarkItsPages) {
+    UseTestPrinterPlugin();
+    qputenv("QUENVAR_TEST_PRINTER_FOLDER", out.path().toUtf8());
+    qputenv("QUENVAR_TEST_PRINTER_OUTPUT", "10,20,2");
+    qputenv("QUENVAR_TEST_PRINTER_FAIL", "EndJob");
+    const QScopeGuard restore([] {
+        for (const char* name :
+             {"QUENVAR_TEST_PRINTER_FOLDER", "QUENVAR_TEST_PRINTER_OUTPUT", "QUENVAR_TEST_PRINTER_FAIL"})
+            qunsetenv(name);
+        RegisterPrintTo(PrintToClass::BmpDump, nullptr);
+    });
+    const auto print = [&] {
+        Load();
+        CPrint& settings = CPrint::Instance();
+        settings.OutputType = kOutputBitmapDump;
+        settings.FilenameUse = kNameByTitle;
+        settings.SetDumpPlugin(ListPluginComponents().value(0));
+        RegisterBmpDumpPrintTo();
+        ScopedReportCapture reports;
+        return PrintDocument(document, false);
+    };
+    const QByteArray statuses = "SELECT GROUP_CONCAT(Status) FROM OrderComponents WHERE OrderComponentID IN (700,708)";
+    EXPECT_FALSE(print());
+    EXPECT_EQ(QDir(out.path()).entryList({"*.jpg"}, QDir::Files).size(), 2) << "the plug-in took both files";
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles"), "0");
+    quenvar->SettlePrintFiles();
+    EXPECT_EQ(Text(statuses), "1,1");
+
+    qunsetenv("QUENVAR_TEST_PRINTER_FAIL");
+    EXPECT_TRUE(print());
+    EXPECT_EQ(Text(statuses), "-1,-1");
 }
 
 // A private server of the test's own with a job database, an engine over

@@ -110,7 +110,7 @@ public:
         m_backEnd.SetPageFilesListener(nullptr);
         m_backEnd.SetPageFilesPlacingListener(nullptr);
         m_backEnd.SetPageFilesOwnerListener(nullptr);
-        m_backEnd.SetPageFilesRetargetListener(nullptr);
+        m_backEnd.SetFileRetargetListener(nullptr);
         m_backEnd.SetJobFileListener(nullptr);
     }
     QuenvarPrint(const QuenvarPrint&) = delete;
@@ -580,8 +580,10 @@ void QuenvarPrint::WatchPageFiles() {
             [this](int position, const std::vector<FilePlacing>& files) { return RecordPageFiles(position, files); });
     m_backEnd.SetPageFilesOwnerListener(
             [this](int position, const QString& path) { return IsEarlierPrint(position, path); });
-    m_backEnd.SetPageFilesRetargetListener([this](const FilePlacing& file) { m_engine.RetargetPrintFile(file); });
     m_backEnd.SetJobFileListener([this](const FilePlacing& file) { return RecordJobFile(file); });
+    // A recorded file, a page's or a whole job's, that takes another name
+    // than its record's: the record names where it goes.
+    m_backEnd.SetFileRetargetListener([this](const FilePlacing& file) { m_engine.RetargetPrintFile(file); });
 }
 
 bool QuenvarPrint::RecordPageFiles(int position, const std::vector<FilePlacing>& files) {

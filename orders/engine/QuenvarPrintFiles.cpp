@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <exception>
 #include <map>
 #include <optional>
@@ -64,9 +63,6 @@ Fate FateOf(const ordertables::ComponentFileRow& file) {
         return Fate::Away;
     return file.passing.isEmpty() ? Fate::Unknown : Fate::Left;
 }
-
-// How often a file the settling names finds its name taken before it waits.
-constexpr int kNamingAttempts = 100;
 
 // What the settling does with a page (a component's files by one writer).
 enum class Verdict {
@@ -137,11 +133,10 @@ bool SettleFiles(sql::Server& connection, const FileFates& files, std::vector<qu
             if (fate != Fate::Passing)
                 continue;
             QString path = file->path;
-            int error = WholeFile::Rename(file->passing, path, WholeFile::Placing::KeepExisting);
-            for (int attempt = 0; error == EEXIST && attempt < kNamingAttempts; ++attempt) {
+            const int error = RenameMovingAside(file->passing, path, WholeFile::Placing::KeepExisting, [&] {
                 path = FreeNameBeside(path);
-                error = WholeFile::Rename(file->passing, path, WholeFile::Placing::KeepExisting);
-            }
+                return true;
+            });
             if (error != 0)
                 return false; // kept: its passing file waits for a later settling
             if (path != file->path)

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+
 FilePlacing DescribePlacing(const QString& passing, const QString& path, bool identify) {
     FilePlacing placing;
     placing.passing = passing;
@@ -30,4 +32,12 @@ QString FreeNameBeside(const QString& path) {
         if (!NameTaken(name))
             return name;
     }
+}
+
+int RenameMovingAside(const QString& passing, QString& path, WholeFile::Placing placing,
+                      const std::function<bool()>& moveAside) {
+    int error = WholeFile::Rename(passing, path, placing);
+    for (int attempt = 0; error == EEXIST && attempt < kPlacingAttempts && moveAside(); ++attempt)
+        error = WholeFile::Rename(passing, path, placing);
+    return error;
 }

@@ -5,7 +5,11 @@
 // rename and the mark leaves the record: the next run or start tells by the
 // identity, under either name, whether the file took its name, never did,
 // or took it and left (a hot folder's reader).
+#include "platform/WholeFile.h"
+
 #include <QString>
+
+#include <functional>
 
 struct FilePlacing {
     QString passing;           // where the file is now
@@ -29,3 +33,17 @@ bool NameTaken(const QString& path);
 // with a count from 2 before the extension ("c1#1(1)2.jpg"), as a PDF file
 // takes a name beside another.
 QString FreeNameBeside(const QString& path);
+
+// How often a file may find its name taken at its rename, each time moved
+// to another, before it fails.
+constexpr int kPlacingAttempts = 100;
+
+// Renames the file at passing to path as placing says, without syncing the
+// folder. While another entry takes the name first (EEXIST: another
+// workstation's rename between the choice and this one), at most
+// kPlacingAttempts times, moveAside gives the file another name in path
+// (false when it has none) and the rename is tried again. Answers the
+// rename's errno value, 0 when the file is in place; what moveAside throws
+// is passed on, the file still at passing.
+int RenameMovingAside(const QString& passing, QString& path, WholeFile::Placing placing,
+                      const std::function<bool()>& moveAside);

@@ -10,14 +10,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace {
-
-// How often a file may find its name taken at the rename before the page
-// fails.
-constexpr int kPlacingAttempts = 100;
 
 [[noreturn]] void FailToName(const QString& path, int error) {
     pmvImage::fail(E_FAIL, QStringLiteral("PageFileLedger::PlacePage"),
@@ -136,13 +131,9 @@ void PageFileLedger::Renumber(OpenPage& page) {
 
 void PageFileLedger::Rename(OpenPage& page) {
     for (File& file : page.files) {
-        int error = 0;
-        for (int attempt = 0;; ++attempt) {
-            error = WholeFile::Rename(file.passing, file.path,
-                                      file.replace ? WholeFile::Placing::Replace : WholeFile::Placing::KeepExisting);
-            if (error != EEXIST || attempt == kPlacingAttempts || !MoveAside(page, file))
-                break;
-        }
+        const int error = RenameMovingAside(
+                file.passing, file.path, file.replace ? WholeFile::Placing::Replace : WholeFile::Placing::KeepExisting,
+                [&] { return MoveAside(page, file); });
         if (error != 0)
             FailToName(file.path, error);
         file.placed = true;

@@ -63,6 +63,7 @@ public:
     // Where a numbered page whose number was taken finds another.
     void SetNumbers(FileNumbers* numbers) { m_numbers = numbers; }
     const PlacingListener& GetPlacingListener() const { return m_placingListener; }
+    const RetargetListener& GetRetargetListener() const { return m_retargetListener; }
     // A new page at the position; the ticket its files are written under.
     int BeginPage(int position);
     // The number the page's files are named by: once they have their names,

@@ -146,7 +146,8 @@ void CPrintTo::PageFileWritten(int ticket, const QString& passing, const QString
     m_pageFiles.Written(ticket, passing, path, CPrint::Instance().FilenameUse == kNameBySequence);
 }
 
-bool CPrintTo::PlaceJobFile(const QString& written, const QString& path, QString* failure, WholeFile::Placing placing) {
+bool CPrintTo::PlaceJobFile(const QString& written, QString& path, QString* failure, WholeFile::Placing placing,
+                            const JobFileName& nextName) {
     QString passing = written;
     if (!leftovers::IsPassingName(written) || QFileInfo(written).absolutePath() != QFileInfo(path).absolutePath()) {
         passing = PassingName(path);
@@ -157,7 +158,24 @@ bool CPrintTo::PlaceJobFile(const QString& written, const QString& path, QString
     bool recorded = false;
     if (m_jobFileListener)
         recorded = m_jobFileListener(DescribePlacing(passing, path, true));
-    const int error = WholeFile::Rename(passing, path, placing);
+    const auto moveAside = [&] {
+        const QString next = nextName ? nextName() : QString();
+        if (next.isEmpty())
+            return false;
+        path = next;
+        const PageFileLedger::RetargetListener& retarget = m_pageFiles.GetRetargetListener();
+        if (recorded && retarget)
+            retarget({passing, path, QString(), true});
+        return true;
+    };
+    int error = 0;
+    try {
+        error = RenameMovingAside(passing, path, placing, moveAside);
+    } catch (...) {
+        if (!recorded)
+            QFile::remove(passing);
+        throw;
+    }
     if (error != 0) {
         if (!recorded)
             QFile::remove(passing);

@@ -93,9 +93,6 @@ public:
     void SetPageFilesOwnerListener(PageFileLedger::OwnerListener listener) {
         m_pageFiles.SetOwnerListener(std::move(listener));
     }
-    void SetPageFilesRetargetListener(PageFileLedger::RetargetListener listener) {
-        m_pageFiles.SetRetargetListener(std::move(listener));
-    }
     // Whether a job that ends without success leaves nothing of its pages:
     // its one file is written whole at the job's end and deleted otherwise
     // (a PDF file, a print-job file, a printer's job printed to one file).
@@ -117,6 +114,17 @@ public:
     // record that may have been made.
     using JobFileListener = std::function<bool(const FilePlacing& file)>;
     void SetJobFileListener(JobFileListener listener) { m_jobFileListener = std::move(listener); }
+    // Another name for a whole job's file whose name a file took between
+    // its choice and its rename (another workstation's): the next one its
+    // back-end would choose, empty when there is none. It may throw.
+    using JobFileName = std::function<QString()>;
+    // Told of a recorded file, a page's or a whole job's, that takes another
+    // name than its record's (another workstation took that one meanwhile),
+    // before the rename (PageFileLedger.h); it may throw: the page or the
+    // job then fails, the file kept under its passing name for its record.
+    void SetFileRetargetListener(PageFileLedger::RetargetListener listener) {
+        m_pageFiles.SetRetargetListener(std::move(listener));
+    }
 
     // ---- Errors: the first one is kept and shown once ------------------------
     // Records the error unless one is recorded already; returns false.
@@ -184,13 +192,17 @@ protected:
     // Puts the finished file of a whole job, written at written, under path,
     // which no file may have unless placing replaces it: moved beside it
     // under a passing name (unless it is there already), told to the
-    // job-file listener, renamed, and the folder made durable. False when it
+    // job-file listener, renamed, and the folder made durable. With
+    // nextName, a name taken at the rename moves the file to the next name
+    // it gives, the record told first (the retarget listener), a bounded
+    // number of times; path then names where the file went. False when it
     // cannot be put there, failure and errno telling why: written is still
     // there when the first step failed; a file the listener recorded stays
     // under its passing name for its record, any other goes. What the
-    // listener throws is passed on.
-    bool PlaceJobFile(const QString& written, const QString& path, QString* failure,
-                      WholeFile::Placing placing = WholeFile::Placing::KeepExisting);
+    // listeners or nextName throw is passed on, the same way.
+    bool PlaceJobFile(const QString& written, QString& path, QString* failure,
+                      WholeFile::Placing placing = WholeFile::Placing::KeepExisting,
+                      const JobFileName& nextName = nullptr);
     // Puts a file of the current page, written whole at passing (a passing
     // name beside path), under path, replacing a file of that name: told to
     // the placing listener, renamed, and the folder made durable. False

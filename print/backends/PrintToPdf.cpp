@@ -15,6 +15,7 @@
 #include "pages/PageRenderKey.h"
 #include "pages/PageRendering.h"
 #include "print/PrintAbort.h"
+#include "print/backends/FilePlacing.h"
 #include "print/backends/PrintBitmapDC.h"
 #include "print/PrintProgress.h"
 #include "print/PrintSettings.h"
@@ -26,7 +27,6 @@
 #include "templates/layouts/CutMarks.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -280,7 +280,8 @@ QString CPdf::Close(bool keep) {
         } else {
             m_pdf->Close();
             path = ChooseName();
-            if (!(m_place ? m_place(m_tempPath, path) : MoveFileWithoutReplacing(m_tempPath, path)))
+            const CPrintTo::JobFileName nextName = [this] { return ChooseName(); };
+            if (!(m_place ? m_place(m_tempPath, path, nextName) : MoveFileWithoutReplacing(m_tempPath, path)))
                 ThrowLastError(QStringLiteral("Cannot move the PDF file to ") + path);
             if (CPrint::Instance().FilenameUse == kNameBySequence)
                 CPrint::Instance().KeepNextFileNumber(CPrint::Instance().FilenameNextNo);
@@ -312,7 +313,7 @@ QString CPdf::ChooseName() {
     if (settings.FilenameUse == kNameBySequence) {
         for (;;) {
             const QString name = folder + QString::number(settings.FilenameNextNo++) + kPdfExtension;
-            if (!QFileInfo::exists(name))
+            if (!NameTaken(name))
                 return name;
         }
     }
@@ -336,7 +337,7 @@ QString CPdf::ChooseName() {
     const QString base = folder + MakeValidFileName(GetFileBaseName(jobName)) + suffix;
     for (int counter = 1; counter <= kLastNameCounter; ++counter) {
         const QString name = base + (counter > 1 ? QString::number(counter) : QString()) + kPdfExtension;
-        if (!QFileInfo::exists(name))
+        if (!NameTaken(name))
             return name;
     }
     throw CMyException(HRESULT_FROM_WIN32(80), // ERROR_FILE_EXISTS
@@ -346,8 +347,9 @@ QString CPdf::ChooseName() {
 // ---- CPrintToPdf -----------------------------------------------------------------
 
 CPrintToPdf::CPrintToPdf(CTheDocument* document) : CPrintTo(document), m_pdf(document) {
-    m_pdf.SetPlacer(
-            [this](const QString& written, const QString& path) { return PlaceJobFile(written, path, nullptr); });
+    m_pdf.SetPlacer([this](const QString& written, QString& path, const JobFileName& nextName) {
+        return PlaceJobFile(written, path, nullptr, WholeFile::Placing::KeepExisting, nextName);
+    });
 }
 
 CPrintToPdf::~CPrintToPdf() = default;

@@ -6,7 +6,9 @@
 // size; copies share one content stream. The file is written under a
 // private temporary name and moved into the output folder complete when the
 // document closes, named after the job and the object its pages belong to,
-// or numbered. A document that fails or is aborted leaves no file behind.
+// or numbered; a name another workstation's file takes before the rename
+// moves it to the next free one. A document that fails or is aborted leaves
+// no file behind.
 #include "document/ObjectRef.h"
 #include "imaging/Geometry.h"
 #include "print/backends/PrintTo.h"
@@ -53,9 +55,11 @@ public:
     // otherwise deletes it and answers nothing. Throws on failure (the
     // temporary file is deleted).
     QString Close(bool keep);
-    // Puts the finished file under its name (false with errno set); without
-    // one the file is moved there, never over a file.
-    using Placer = std::function<bool(const QString& written, const QString& path)>;
+    // Puts the finished file under its name, never over a file: a name taken
+    // at the rename moves it to the next nextName gives, path naming where
+    // it went (false with errno set). Without a placer the file is moved
+    // there, never over a file.
+    using Placer = std::function<bool(const QString& written, QString& path, const CPrintTo::JobFileName& nextName)>;
     void SetPlacer(Placer placer) { m_place = std::move(placer); }
 
     // The images are stored once per pixel content: a digest of the
@@ -70,6 +74,9 @@ private:
     // adds it; the file is deleted on every path.
     pdf::ImageRef AddJpegOf(const pmvImage::Dib& image, const pdf::ImageOptions& options);
     void AddColourProfiles();
+    // The first free name by the settings: the next number (every number
+    // tried used up), or after the job and the pages' owner with the first
+    // free counter. Asked again, it gives the next free one.
     QString ChooseName();
     void Reset();
 

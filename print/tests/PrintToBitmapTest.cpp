@@ -8,6 +8,7 @@
 #include "print/backends/PrintToPdf.h"
 #include "print/tests/BitmapPages.h"
 #include "print/tests/ScriptedEngine.h"
+#include "platform/FileIdentity.h"
 #include "platform/WholeFile.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/PrintQString.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
@@ -409,14 +411,35 @@ protected:
         }
         // Before the first record of a page's files: once a gate is set, each
         // process that prints waits there until two have come.
+        // With records kept, the files are recorded by their passing names, as
+        // the job database records them, and told where they go instead.
         bool RecordPrintFiles(const QStringList& keys, const std::vector<FilePlacing>& files) override {
             if (!gate.isEmpty())
                 WaitAtGate(std::exchange(gate, QString()), 2);
-            return ScriptedEngine::RecordPrintFiles(keys, files);
+            const bool recorded = ScriptedEngine::RecordPrintFiles(keys, files);
+            if (!keepRecords)
+                return recorded;
+            for (const FilePlacing& file : files)
+                records[QFileInfo(file.passing).absoluteFilePath()] = file;
+            return true;
         }
-        QString gate;                 // a folder shared by the processes that wait
-        QString abortAfter;           // the operator aborts once this page is counted
-        int failWritesAfterAbort = 0; // and the files written next fail with this error
+        void RetargetPrintFile(const FilePlacing& file) override {
+            const auto record = records.find(QFileInfo(file.passing).absoluteFilePath());
+            if (record != records.end())
+                record->path = file.path;
+        }
+        // Whether every record names a file it recorded, under its name.
+        bool RecordsNameTheirFiles() const {
+            for (const FilePlacing& record : records)
+                if (FileIdentity(record.path) != record.identity)
+                    return false;
+            return true;
+        }
+        bool keepRecords = false;
+        QMap<QString, FilePlacing> records; // by passing name
+        QString gate;                       // a folder shared by the processes that wait
+        QString abortAfter;                 // the operator aborts once this page is counted
+        int failWritesAfterAbort = 0;       // and the files written next fail with this error
         // The folder is full once this page is made to print: no file takes
         // its name from then on.
         QString fullAt;
@@ -438,6 +461,58 @@ protected:
         for (int n = 1; n <= components; ++n)
             list.append({QStringLiteral("c%1").arg(n), ProductTypeTemplatePackage, 1, 1});
         drawing->items = {{"1011", {"101", list}}};
+    }
+    // The orders 101 to 10N, each of one item of one component: c1 to cN.
+    void OrdersOfOne(int orders) {
+        drawing->orderKeys.clear();
+        drawing->orderItems.clear();
+        drawing->items.clear();
+        for (int n = 1; n <= orders; ++n) {
+            const QString order = QStringLiteral("10%1").arg(n);
+            const QString item = order + QLatin1Char('1');
+            drawing->orderKeys << order;
+            drawing->orderItems[order] = QStringList{item};
+            drawing->items[item] = {order, {{QStringLiteral("c%1").arg(n), ProductTypeTemplatePackage, 1, 1}}};
+        }
+    }
+    // One PDF file an order, into the test's folder.
+    void PdfFileAnOrder() {
+        CPrint& settings = CPrint::Instance();
+        settings.OutputType = kOutputPdf;
+        settings.FilenamePathPDF = out.path();
+        settings.PDF_DPI = 50;
+        settings.BatchPrint = 1;
+        RegisterPdfPrintTo();
+    }
+    // Two workstations (forked) print the document numbering from 1 into
+    // one folder, each waiting once it has chosen its first name until the
+    // other has too: both runs end well without a box, and every record of
+    // each names the file it recorded.
+    void PrintOnTwoWorkstationsNumberingFromOne() {
+        CPrint& settings = CPrint::Instance();
+        settings.FilenameUse = kNameBySequence;
+        settings.FilenameNextNo = 1;
+        QTemporaryDir gate;
+        ASSERT_TRUE(gate.isValid());
+        drawing->gate = gate.path();
+        drawing->keepRecords = true;
+        std::vector<pid_t> workstations;
+        for (int n = 0; n < 2; ++n) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const bool printed = PrintDocument(*document, true) && reports.Count() == 0;
+                ::_exit(!printed ? 1 : !drawing->RecordsNameTheirFiles() ? 2 : 0);
+            }
+            ASSERT_GT(child, 0);
+            workstations.push_back(child);
+        }
+        for (const pid_t child : workstations) {
+            int status = -1;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_NE(WEXITSTATUS(status), 1) << "a run failed or showed a box";
+            EXPECT_NE(WEXITSTATUS(status), 2) << "a record names another file than its own";
+        }
     }
     // Every component due again.
     void Unprint() {
@@ -791,32 +866,12 @@ TEST_F(BitmapRun, AFailedReprintLeavesTheEarlierFilesOfItsPages) {
 
 // Two workstations number pages from 1 into one folder, each having
 // numbered its first page before either names it: the one whose rename
-// finds the number taken moves its page to the next free number, without a
-// box. Both runs end well, each prints every page once, no file is
-// replaced and no number is on two pages.
+// finds the number taken moves its page to the next free number, its
+// record told first, without a box. Both runs end well, each prints every
+// page once, no file is replaced and no number is on two pages.
 TEST_F(BitmapRun, TwoWorkstationsNumberingIntoOneFolderPrintEveryPageOnceUnderNumbersOfTheirOwn) {
     OneItemOf(3);
-    CPrint& settings = CPrint::Instance();
-    settings.FilenameUse = kNameBySequence;
-    settings.FilenameNextNo = 1;
-    QTemporaryDir gate;
-    ASSERT_TRUE(gate.isValid());
-    drawing->gate = gate.path();
-    std::vector<pid_t> workstations;
-    for (int n = 0; n < 2; ++n) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const bool printed = PrintDocument(*document, true) && reports.Count() == 0;
-            ::_exit(printed ? 0 : 1);
-        }
-        ASSERT_GT(child, 0);
-        workstations.push_back(child);
-    }
-    for (const pid_t child : workstations) {
-        int status = -1;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a run failed or showed a box";
-    }
+    PrintOnTwoWorkstationsNumberingFromOne();
     const QStringList files = PageFiles(out.path());
     QStringList shown;
     QSet<QString> numbers;
@@ -829,26 +884,43 @@ TEST_F(BitmapRun, TwoWorkstationsNumberingIntoOneFolderPrintEveryPageOnceUnderNu
     EXPECT_EQ(numbers.size(), files.size()) << "a number on two pages: " << files.join(' ').toStdString();
 }
 
+// The component whose page the PDF file's first page shows.
+QString ComponentOfPdf(const QString& path) {
+    QTemporaryDir pictures;
+    const QString picture = pictures.filePath(QStringLiteral("page"));
+    if (!pictures.isValid() ||
+        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-singlefile"),
+                                             QStringLiteral("-png"), path, picture})
+                        .exitCode != 0)
+        return QString();
+    return ComponentOfFile(picture + QStringLiteral(".png"));
+}
+
+// Two workstations number PDF files, one an order, from 1 into one folder,
+// each having chosen its first file's name before either renames it: the
+// one whose rename finds the name taken moves its file to the next free
+// number, its record told first, without a box. Both runs end well, each
+// prints every order once, no file is replaced, and every record names the
+// file it recorded.
+TEST_F(BitmapRun, TwoWorkstationsNumberingPdfsIntoOneFolderPrintEveryOrderOnceUnderNumbersOfTheirOwn) {
+    OrdersOfOne(3);
+    PdfFileAnOrder();
+    PrintOnTwoWorkstationsNumberingFromOne();
+    const QStringList files = PageFiles(out.path());
+    QStringList shown;
+    for (const QString& file : files)
+        shown << ComponentOfPdf(out.filePath(file));
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({"c1", "c1", "c2", "c2", "c3", "c3"})) << files.join(' ').toStdString();
+    EXPECT_EQ(files, QStringList({"1.pdf", "2.pdf", "3.pdf", "4.pdf", "5.pdf", "6.pdf"}));
+}
+
 // One PDF file an order: a run killed while it prints the third of five
 // orders has marked the components of the two whose files are whole, and
 // of no other.
 TEST_F(BitmapRun, APdfRunOfAFileAnOrderKilledMidwayLeavesNoWholeOrderUnmarked) {
-    drawing->orderKeys.clear();
-    drawing->orderItems.clear();
-    drawing->items.clear();
-    for (int n = 1; n <= 5; ++n) {
-        const QString order = QStringLiteral("10%1").arg(n);
-        const QString item = order + QLatin1Char('1');
-        drawing->orderKeys << order;
-        drawing->orderItems[order] = QStringList{item};
-        drawing->items[item] = {order, {{QStringLiteral("c%1").arg(n), ProductTypeTemplatePackage, 1, 1}}};
-    }
-    CPrint& settings = CPrint::Instance();
-    settings.OutputType = kOutputPdf;
-    settings.FilenamePathPDF = out.path();
-    settings.PDF_DPI = 50;
-    settings.BatchPrint = 1;
-    RegisterPdfPrintTo();
+    OrdersOfOne(5);
+    PdfFileAnOrder();
     drawing->journal = out.filePath(QStringLiteral(".marks"));
     drawing->killAt = QStringLiteral("c3");
     EXPECT_EXIT(PrintDocument(*document, true), testing::KilledBySignal(SIGKILL), "");

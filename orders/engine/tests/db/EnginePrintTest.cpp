@@ -35,6 +35,7 @@
 #include "templates/DesignTemplate.h"
 #include "templates/Designs.h"
 #include "tests/support/PrivateServer.h"
+#include "tests/support/PrintQString.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -86,14 +88,22 @@ void MakePrivateFolderNoted(const QString& note) {
 
 class KilledPrintEngine : public CQuenvarPrintEngine {
 public:
-    enum class Step { None, Recorded, Named };
+    enum class Step { None, Recorded, Retargeted, Named };
     using CQuenvarPrintEngine::CQuenvarPrintEngine;
 
     bool RecordPrintFiles(const QStringList& keys, const std::vector<FilePlacing>& files) override {
         const bool recorded = CQuenvarPrintEngine::RecordPrintFiles(keys, files);
+        if (std::exchange(nameTakenMeanwhile, false)) {
+            EXPECT_TRUE(WholeFile::Write(files.front().path, kAnotherWorkstations));
+        }
         if (killAt == Step::Recorded && keys.contains(killFor))
             Kill();
         return recorded;
+    }
+    void RetargetPrintFile(const FilePlacing& file) override {
+        CQuenvarPrintEngine::RetargetPrintFile(file);
+        if (killAt == Step::Retargeted)
+            Kill();
     }
     QStringList MarkPrinted(bool printed) override {
         if (killAt == Step::Named && Engine().PrintedComponents().count(killFor) != 0)
@@ -106,8 +116,12 @@ public:
         ::raise(SIGKILL);
     }
 
+    static constexpr const char* kAnotherWorkstations = "another workstation's file";
     Step killAt = Step::None;
     QString killFor;
+    // Another workstation's file takes the name of the first file recorded
+    // between its record and its rename.
+    bool nameTakenMeanwhile = false;
     QString privateFolderNote; // where the killed run notes its private folder
 };
 
@@ -680,6 +694,74 @@ TEST_F(EnginePrintDb, ANameFromThePagesTextsReplacesOnlyItsComponentsOwnEarlierP
         EXPECT_NE(all.value(component), seven.value(component)) << "its own earlier print replaced";
     }
     EXPECT_EQ(all.value("800"), eight) << "another order's file is never replaced";
+}
+
+// Another workstation's file takes the name a PDF file was recorded under
+// before the file is renamed: the file takes the next free name (the next
+// number, or the next counter after its owner's name) without a box, the
+// other file keeps its bytes, and the record names where the file went,
+// whether the run marks it, is killed right after the record was told
+// (the settling forgets it and the next run prints it again), or is killed
+// once the file has its name (the settling marks it).
+TEST_F(EnginePrintDb, APdfWhoseNameAnotherWorkstationTookTakesTheNextFreeNameItsRecordNames) {
+    AddOrderEight();
+    using Step = KilledPrintEngine::Step;
+    struct Case {
+        const char* name;
+        int naming;
+        Step killAt;
+    };
+    for (const Case& c :
+         {Case{"numbered", kNameBySequence, Step::None}, Case{"named after its owner", kNameByTitle, Step::None},
+          Case{"numbered, killed once its record was told", kNameBySequence, Step::Retargeted},
+          Case{"numbered, killed once named", kNameBySequence, Step::Named}}) {
+        SCOPED_TRACE(c.name);
+        Exec("UPDATE OrderComponents SET Status=1 WHERE OrderComponentID=800");
+        Exec("DELETE FROM OrderComponentFiles");
+        for (const QString& file : QDir(out.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(out.filePath(file));
+        const auto run = [&](Step killAt, bool nameTaken) {
+            Load("Orders.OrderID=8");
+            auto engine = std::make_shared<KilledPrintEngine>(quenvar);
+            engine->killAt = killAt;
+            engine->killFor = QStringLiteral("800");
+            engine->nameTakenMeanwhile = nameTaken;
+            SetPrintEngine(engine);
+            CPrint::Instance().FilenameUse = c.naming;
+            CPrint::Instance().FilenameNextNo = 1;
+        };
+        ScopedReportCapture reports;
+        run(c.killAt, true);
+        if (c.killAt == Step::None) {
+            EXPECT_TRUE(PrintDocument(document, false));
+        } else {
+            EXPECT_EXIT(PrintDocument(document, false), testing::KilledBySignal(SIGKILL), "");
+            EXPECT_EQ(Text("SELECT FilePath FROM OrderComponentFiles WHERE Settled=0"), out.filePath("2.pdf"))
+                    << "the record names where the file goes";
+            run(Step::None, false);
+            quenvar->SettlePrintFiles();
+            PrintDocument(document, false); // prints the page again unless the settling marked it
+        }
+        EXPECT_EQ(Texts(reports), "");
+
+        QStringList files = Files();
+        ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+        const QString taken = c.naming == kNameBySequence ? QStringLiteral("1.pdf") : files.first();
+        ASSERT_TRUE(files.removeOne(taken));
+        const QString own = files.first();
+        EXPECT_EQ(own, c.naming == kNameBySequence ? QStringLiteral("2.pdf") : taken.chopped(4) + "2.pdf");
+        QFile other(out.filePath(taken));
+        ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+        EXPECT_EQ(other.readAll(), KilledPrintEngine::kAnotherWorkstations);
+        int status = -1;
+        RunTool("qpdf", {"--check", out.filePath(own)}, &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(Text("SELECT Status FROM OrderComponents WHERE OrderComponentID=800"), "-1");
+        EXPECT_EQ(Text("SELECT GROUP_CONCAT(FilePath) FROM OrderComponentFiles WHERE OrderComponentID=800"),
+                  out.filePath(own))
+                << "the record names the file's real path";
+        EXPECT_EQ(Text("SELECT COUNT(*) FROM OrderComponentFiles WHERE Settled=0"), "0");
+    }
 }
 
 // The first record of a print file into a folder sweeps the passing files

@@ -1,5 +1,6 @@
 #include "print/backends/PrintTo.h"
 
+#include "base/errors/CurrentException.h"
 #include "base/errors/ErrorReport.h"
 #include "base/errors/SystemMessages.h"
 #include "document/TheDocument.h"
@@ -252,6 +253,12 @@ bool CPrintTo::SetError(HRESULT code, const QString& text, bool shown) {
 
 bool CPrintTo::SetLastError(const QString& text) {
     return SetError(HRESULT_FROM_WIN32(Win32Code(errno)), text, false);
+}
+
+bool CPrintTo::SetCaughtError() {
+    QString text;
+    const HRESULT code = CurrentException().GetMessage(text);
+    return SetError(code, text, false);
 }
 
 QString CPrintTo::GetErrorMessage() const {

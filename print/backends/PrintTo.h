@@ -133,6 +133,8 @@ public:
     // The error of the last failed system call (errno), not shown, with the
     // text given.
     bool SetLastError(const QString& text = QString());
+    // Inside a catch block: the error of what it caught, not shown.
+    bool SetCaughtError();
     // Shows the recorded error unless it was shown already.
     void ReportError();
     // The same with a note on a line of its own after the error's text.

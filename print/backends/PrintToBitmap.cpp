@@ -1,6 +1,5 @@
 #include "print/backends/PrintToBitmap.h"
 
-#include "base/errors/CurrentException.h"
 #include "base/FileUtils.h"
 #include "base/archive/Md5.h"
 #include "base/PathUtils.h"
@@ -199,9 +198,7 @@ bool CPrintToBitmap::Render(CPage& page, const CutStrip* piece, const QString& p
         else
             RenderPageToBitmapDC(device, rect, page, paper, false, nullptr);
     } catch (...) {
-        QString text;
-        const HRESULT code = CurrentException().GetMessage(text);
-        return SetError(code, text, false);
+        return SetCaughtError();
     }
     if (IsPrintAborted())
         return false;
@@ -245,10 +242,7 @@ bool CPrintToBitmap::CloseDocument(PrintProgress* context, bool ok) {
     try {
         m_writes.Finish();
     } catch (...) {
-        QString text;
-        const HRESULT code = CurrentException().GetMessage(text);
-        SetError(code, text, false);
-        return false;
+        return SetCaughtError();
     }
     return CPrintTo::CloseDocument(context, ok);
 }

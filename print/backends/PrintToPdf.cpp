@@ -1,6 +1,5 @@
 #include "print/backends/PrintToPdf.h"
 
-#include "base/errors/CurrentException.h"
 #include "base/errors/Exception.h"
 #include "base/FileUtils.h"
 #include "base/archive/Md5.h"
@@ -354,12 +353,6 @@ CPrintToPdf::CPrintToPdf(CTheDocument* document) : CPrintTo(document), m_pdf(doc
 
 CPrintToPdf::~CPrintToPdf() = default;
 
-bool CPrintToPdf::RecordFailure() {
-    QString text;
-    const HRESULT code = CurrentException().GetMessage(text);
-    return SetError(code, text, false);
-}
-
 bool CPrintToPdf::BeginJob(const QString&) {
     const QString folder = CPrint::Instance().GetOutputPath();
     if (!CreateFolderPath(folder))
@@ -372,7 +365,7 @@ bool CPrintToPdf::OpenDocument(PrintProgress*) {
         m_pdf.Open();
         return true;
     } catch (...) {
-        return RecordFailure();
+        return SetCaughtError();
     }
 }
 
@@ -399,7 +392,7 @@ bool CPrintToPdf::OutputSheet(CPage& page, const TPmvFrame& frame, int copies) {
     try {
         m_pdf.OutputPage(page, frame, copies);
     } catch (...) {
-        return RecordFailure();
+        return SetCaughtError();
     }
     if (IsPrintAborted())
         return false;
@@ -414,7 +407,7 @@ bool CPrintToPdf::CloseDocument(PrintProgress* context, bool ok) {
             context->SetFileText(path);
         return ok;
     } catch (...) {
-        return RecordFailure();
+        return SetCaughtError();
     }
 }
 

@@ -109,7 +109,6 @@ public:
 
 private:
     bool OutputSheet(CPage& page, const pmvImage::TPmvFrame& frame, int copies);
-    bool RecordFailure();
 
     CPdf m_pdf;
 };

@@ -1,6 +1,5 @@
 #include "print/backends/PrintToPrinter.h"
 
-#include "base/errors/CurrentException.h"
 #include "base/errors/ErrorReport.h"
 #include "base/PathUtils.h"
 #include "document/TheDocument.h"
@@ -231,10 +230,7 @@ bool CPrintToPrinter::DrawAndEndSheet(PrinterDC& dc, PrintablePage* page, const 
         else
             RenderPageToBitmapDC(device, target, *page->GetPage(), paper, settings.Mirror, nullptr);
     } catch (...) {
-        const CurrentException current;
-        QString text;
-        const HRESULT code = current.GetMessage(text);
-        SetError(code, text, false);
+        SetCaughtError();
         rendered = false;
     }
     // The spooler calls no abort procedure here: the pump runs after the
@@ -297,9 +293,7 @@ bool CPrintToPrinterOne::CloseDocument(PrintProgress*, bool ok) {
         if (PlaceJobFile(m_passingFile, m_outputFile, &failure, WholeFile::Placing::Replace))
             return true;
     } catch (...) {
-        QString text;
-        const HRESULT code = CurrentException().GetMessage(text);
-        return SetError(code, text, false);
+        return SetCaughtError();
     }
     return SetLastError(failure);
 }

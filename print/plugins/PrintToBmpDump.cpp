@@ -1,6 +1,5 @@
 #include "print/plugins/PrintToBmpDump.h"
 
-#include "base/errors/CurrentException.h"
 #include "base/errors/ErrorReport.h"
 #include "base/FileUtils.h"
 #include "base/archive/Md5.h"
@@ -414,9 +413,7 @@ bool CPrintToBmpDump::Place(const QString& passing, const QString& path) {
             return true;
         SetLastError(failure);
     } catch (...) {
-        QString text;
-        const HRESULT code = CurrentException().GetMessage(text);
-        SetError(code, text, false);
+        SetCaughtError();
     }
     m_plugin->FileDone(path, 0);
     return false;
@@ -445,9 +442,7 @@ bool CPrintToBmpDump::Render(CPage& renderPage, const Piece& piece, const QStrin
         else
             RenderPageToBitmapDC(device, rect, renderPage, target, false, nullptr);
     } catch (...) {
-        QString text;
-        const HRESULT code = CurrentException().GetMessage(text);
-        SetError(code, text, false);
+        SetCaughtError();
         rendered = false;
     }
     if (piece.forCutter) {

@@ -105,25 +105,20 @@ bool SettleFiles(sql::Server& connection, const FileFates& files, std::vector<qu
         fates.push_back(fate);
         finished = finished && file->pageFiles <= int(files.size());
     }
-    switch (VerdictOf(fates, finished)) {
+    const Verdict verdict = VerdictOf(fates, finished);
+    switch (verdict) {
     case Verdict::Keep:
         return false;
     case Verdict::Unfinished:
-        // Printed again by the next run, as the page was never whole: what
-        // it handed on stays where it went.
-        for (const auto& [file, fate] : files) {
-            if (fate == Fate::Passing)
-                QFile::remove(file->passing);
-            dropped.push_back(file->fileId);
-        }
-        return false;
     case Verdict::Undo:
-        // What the run named of it goes, unless it replaced an earlier
-        // file, as a failed run's files go; so does what it never named.
+        // What the run never named goes. Undone, so does what it named,
+        // unless it replaced an earlier file, as a failed run's files go;
+        // unfinished, the page is printed again by the next run, and what it
+        // handed on stays where it went.
         for (const auto& [file, fate] : files) {
             if (fate == Fate::Passing)
                 QFile::remove(file->passing);
-            else if (fate == Fate::InPlace && file->tookFreeName)
+            else if (verdict == Verdict::Undo && fate == Fate::InPlace && file->tookFreeName)
                 QFile::remove(file->path);
             dropped.push_back(file->fileId);
         }
